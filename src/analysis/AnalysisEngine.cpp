@@ -1,0 +1,133 @@
+#include "analysis/AnalysisEngine.h"
+
+#include "analysis/AnalysisError.h"
+#include "analysis/Keyword.h"
+
+#include <boost/regex.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A rule's expression, compiled the first time the rule meets a line.
+class CompiledExpression {
+public:
+    explicit CompiledExpression(const Keyword &keyword) : keyword_(keyword) {}
+
+    bool matches(const std::wstring &line, int lineIndex)
+    {
+        if (!regex_)
+            compile();
+        try {
+            return boost::regex_search(line.begin(), line.end(), *regex_, boost::match_default);
+        } catch (const std::exception &e) {
+            throw AnalysisError(QStringLiteral("The regular expression \"%1\" failed on line %2: %3")
+                                    .arg(keyword_.Expression)
+                                    .arg(lineIndex + 1)
+                                    .arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+private:
+    void compile()
+    {
+        try {
+            regex_.emplace(keyword_.Expression.toStdWString(), boost::regex_constants::normal);
+        } catch (const std::exception &e) {
+            throw AnalysisError(QStringLiteral("Invalid regular expression \"%1\" of keyword \"%2\": %3")
+                                    .arg(keyword_.Expression, keyword_.Name, QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+    const Keyword &keyword_;
+    std::optional<boost::wregex> regex_;
+};
+
+// The line as the wide string the expressions search, converted at most once.
+class WideLine {
+public:
+    const std::wstring &of(const QString &line)
+    {
+        if (!valid_) {
+            text_.resize(line.size());
+            text_.resize(line.toWCharArray(text_.data()));
+            valid_ = true;
+        }
+        return text_;
+    }
+    void reset() { valid_ = false; }
+
+private:
+    std::wstring text_;
+    bool valid_ = false;
+};
+
+} // namespace
+
+void ApplyKeywords(Document &document)
+{
+    std::vector<CompiledExpression> expressions;
+    expressions.reserve(KeywordCount);
+    for (int k = 0; k < KeywordCount; ++k)
+        expressions.emplace_back(*KeywordTable[k]);
+
+    WideLine wide;
+    const int lines = document.lineCount();
+    int lineStart = 0;
+    for (int i = 0; i < lines; ++i) {
+        const QString line = document.line(i);
+        wide.reset();
+        for (int k = 0; k < KeywordCount; ++k) {
+            Keyword &keyword = *KeywordTable[k];
+            // An empty name is never found in a line (indexOf would say 0).
+            const qsizetype found = keyword.Name.isEmpty() ? -1 : line.indexOf(keyword.Name);
+            const bool matched = keyword.Expression.isEmpty() ? found >= 0
+                                                              : expressions[k].matches(wide.of(line), i);
+            if (!matched)
+                continue;
+            if (keyword.FirstWord && found != 0)
+                continue;
+            // A match whose name is not in the line has nothing to highlight.
+            if (found >= 0)
+                document.highlight(lineStart + static_cast<int>(found), static_cast<int>(keyword.Name.size()),
+                                   keyword.Bold, keyword.Color);
+            // Past the collection's capacity lines are still counted, no longer kept.
+            if (keyword.Duplicate && keyword.MatchCount < Keyword::MaxDuplicateLines)
+                keyword.DuplicateLines[keyword.MatchCount] = line;
+            ++keyword.MatchCount;
+        }
+        lineStart += static_cast<int>(line.size()) + 1;
+    }
+}
+
+void FillDocumentTree(const Document &document, Tree &tree, const QString &modeCaption)
+{
+    if (document.isEmpty())
+        return;
+    tree.clear();
+    const Tree::NodeId root = tree.addRoot(modeCaption);
+    for (int k = 0; k < KeywordCount; ++k) {
+        const Keyword &keyword = *KeywordTable[k];
+        if (keyword.MatchCount == 0)
+            continue;
+        const Tree::NodeId node = tree.addChild(root, keyword.Name);
+        if (!keyword.Duplicate)
+            continue;
+        for (const QString &collected : keyword.DuplicateLines) {
+            if (collected.isEmpty())
+                break;
+            tree.addChild(node, collected);
+        }
+    }
+}
+
+void RunAnalysis(Document &document, Tree &tree, const QString &modeCaption)
+{
+    ApplyKeywords(document);
+    FillDocumentTree(document, tree, modeCaption);
+    SnapshotStatistics();
+    ReleaseKeywords();
+    if (!document.isEmpty())
+        tree.expandRoot();
+}
