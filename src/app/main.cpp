@@ -1,14 +1,31 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/ProgramWindows.h"
+#include "app/SingleInstanceLock.h"
+#include "app/TessalyApplication.h"
+#include "confdb/DefaultDatabase.h"
+#include "uikit/Messages.h"
+#include "workspace/MainFrm.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessaly"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessaly v1.0.0"));
-    window.resize(1242, 600);
-    window.show();
-    application.exec();
+    TessalyApplication application(argc, argv);
+    SingleInstanceLock lock;
+    if (!lock.acquire()) {
+        ShowMessage(QStringLiteral("Tessaly has already run!"));
+        return 0;
+    }
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const DefaultDatabaseResult database = EnsureDefaultDatabase(programFolder);
+    if (database.state == DefaultDatabaseState::CreationFailed)
+        ShowMessage(QStringLiteral("The configuration database ConfDB.db could not be created: %1").arg(database.detail));
+    try {
+        ProgramWindows windows(programFolder);
+        // Dialogs left open (the modeless find) must not keep the program alive.
+        QObject::connect(windows.MainForm.get(), &TMainForm::closed, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        windows.MainForm->show();
+        application.exec();
+    } catch (...) {
+        ShowCurrentError();
+    }
     return 0;
 }

@@ -1,0 +1,94 @@
+#include "analysis/ui/KWStatForm.h"
+
+#include "analysis/Keyword.h"
+#include "analysis/ui/DialogPlacement.h"
+#include "uikit/Modal.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { IdColumn, NameColumn, SumColumn, ColumnCount };
+
+constexpr int ColumnWidths[ColumnCount] = {64, 103, 96};
+
+QTableWidgetItem *ReadOnlyCell(const QString &text)
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled);
+    return cell;
+}
+
+// The id column is a heading column: it looks like the heading row.
+QTableWidgetItem *IdCell(int id, const QPalette &palette)
+{
+    QTableWidgetItem *cell = ReadOnlyCell(QString::number(id));
+    cell->setBackground(palette.button());
+    cell->setForeground(palette.buttonText());
+    return cell;
+}
+
+} // namespace
+
+TKWStatForm::TKWStatForm(QWidget *parent)
+    : QDialog(parent), KWStatGrid(new QTableWidget(0, ColumnCount, this)), Ok(new QPushButton(QStringLiteral("&Ok"), this))
+{
+    setWindowTitle(QStringLiteral("Keyword Statistics"));
+    setFixedSize(265, 199);
+
+    KWStatGrid->setObjectName(QStringLiteral("KWStatGrid"));
+    KWStatGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("id"), QStringLiteral("Keyword Name"), QStringLiteral("Sum")});
+    for (int column = 0; column < ColumnCount; ++column)
+        KWStatGrid->setColumnWidth(column, ColumnWidths[column]);
+    KWStatGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    KWStatGrid->verticalHeader()->hide();
+    KWStatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KWStatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    KWStatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    Ok->setObjectName(QStringLiteral("Ok"));
+    connect(Ok, &QPushButton::clicked, this, &TKWStatForm::OkClick);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(KWStatGrid);
+    layout->addWidget(Ok, 0, Qt::AlignHCenter);
+}
+
+int TKWStatForm::ShowModal()
+{
+    Rebuild();
+    return ExecModal(*this);
+}
+
+void TKWStatForm::Rebuild()
+{
+    const std::vector<StatRow> rows = StatisticsRows();
+    KWStatGrid->clearContents();
+    KWStatGrid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        KWStatGrid->setItem(r, IdColumn, IdCell(rows[r].Id, palette()));
+        KWStatGrid->setItem(r, NameColumn, ReadOnlyCell(rows[r].Name));
+        KWStatGrid->setItem(r, SumColumn, ReadOnlyCell(QString::number(rows[r].Count)));
+    }
+}
+
+void TKWStatForm::EmptyGrid()
+{
+    KWStatGrid->setRowCount(0);
+}
+
+void TKWStatForm::OkClick()
+{
+    accept();
+}
+
+void TKWStatForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
+}

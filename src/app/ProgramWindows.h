@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TAboutBox;
+class TKWStatForm;
+class TMainForm;
+class TModeSelection;
+class TSelfDefMode;
+
+// Every window of the program, created once at start-up in a fixed order and
+// destroyed in the reverse order, dialogs before the main window they use.
+struct ProgramWindows {
+    explicit ProgramWindows(const QString &programFolder);
+    ~ProgramWindows();
+
+    std::unique_ptr<TMainForm> MainForm;
+    std::unique_ptr<TSelfDefMode> SelfDefMode;
+    std::unique_ptr<TModeSelection> ModeSelection;
+    std::unique_ptr<TKWStatForm> KWStatForm;
+    std::unique_ptr<TAboutBox> AboutBox;
+};

@@ -1,0 +1,21 @@
+#include "cli/RawOutput.h"
+
+#include <cstdio>
+
+namespace {
+
+void Write(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int EmitRaw(const RawCliResult &result)
+{
+    Write(stdout, result.output);
+    if (!result.error.isEmpty())
+        Write(stderr, (result.error.endsWith(QLatin1Char('\n')) ? result.error : result.error + QLatin1Char('\n')).toUtf8());
+    return result.status;
+}

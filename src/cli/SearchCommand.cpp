@@ -1,0 +1,45 @@
+#include "cli/SearchCommand.h"
+
+#include "cli/RecordArguments.h"
+#include "confdb/DefaultDatabase.h"
+#include "search/SearchDatabases.h"
+#include "search/SearchMessages.h"
+
+namespace {
+
+const QString Usage = QStringLiteral("usage: tessaly-cli search [--folder DIR] [--case-sensitive] KEYWORD DB...");
+
+// Stored text is printed as UTF-8 even when a device sent other bytes.
+QByteArray Utf8(const QByteArray &stored)
+{
+    return QString::fromUtf8(stored).toUtf8();
+}
+
+// Database<TAB>Record<TAB>Line<TAB>Brief
+QByteArray Rows(const QList<SRTable> &rows)
+{
+    QByteArray output;
+    for (const SRTable &row : rows)
+        output += row.Database.toUtf8() + '\t' + Utf8(row.Record) + '\t' + QByteArray::number(row.Line) + '\t' +
+                  Utf8(row.Brief) + '\n';
+    return output;
+}
+
+} // namespace
+
+RawCliResult RunSearchCommand(const QStringList &arguments, const QString &programFolder)
+{
+    const auto parsed = ParseRecordArguments(arguments, programFolder, {QStringLiteral("--case-sensitive")});
+    if (!parsed || parsed->positionals.size() < 2)
+        return RawCliResult::usage(Usage);
+    EnsureDefaultDatabase(parsed->folder);
+    const SearchRequest request{parsed->positionals.mid(1), parsed->positionals[0].toUtf8(), parsed->caseSensitive};
+    const SearchResult result = SearchDatabases(parsed->folder, request);
+    QStringList messages;
+    if (result.rows.isEmpty())
+        messages.append(NoSearchResultsMessage());
+    if (const auto notice = SearchEndNotice(result))
+        messages.append(*notice);
+    const bool failed = result.rows.isEmpty() || result.end == SearchEnd::StoppedAtDatabase;
+    return {failed ? 1 : 0, Rows(result.rows), messages.join(QLatin1Char('\n'))};
+}

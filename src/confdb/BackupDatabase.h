@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+enum class BackupDatabaseOutcome {
+    Created,
+    OpenFailed,   // the wizard's "Database can not be created!"
+    TableFailed,  // the wizard's "Data table can not be created!", also when BackupData already exists
+};
+
+struct BackupDatabaseResult {
+    BackupDatabaseOutcome outcome = BackupDatabaseOutcome::Created;
+    QString detail;  // SQLite's own words for a failure
+};
+
+// Opens (and so creates) the named database of the folder and creates its BackupData table.
+BackupDatabaseResult CreateBackupDatabase(const QString &programFolder, const QString &databaseName);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One search hit: a line of a record that holds the keyword.
+struct SRTable {
+    QString Database;  // the database's file name, "ConfDB.db" or "R1.db"
+    QByteArray Record; // the record's name
+    QByteArray Brief;  // the whole matching line, unchanged
+    int Line = 0;      // the line's number within the record's text, from 1
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The modeless find dialog `CfFindDialog`. The direction is offered as users
+// know it from other editors, but a search always runs forward.
+class FindDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit FindDialog(QWidget *parent = nullptr);
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    bool matchCase() const;
+    bool wholeWord() const;
+
+    QLineEdit *FindText;
+    QCheckBox *MatchCaseChk;
+    QCheckBox *WholeWordChk;
+    QRadioButton *UpBtn;
+    QRadioButton *DownBtn;
+    QPushButton *FindNextBtn;
+
+signals:
+    void findNext();
+};

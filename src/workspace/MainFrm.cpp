@@ -1,0 +1,308 @@
+#include "workspace/MainFrm.h"
+
+#include "analysis/Keyword.h"
+#include "analysis/ScriptTemplate.h"
+#include "analysis/TextFile.h"
+#include "analysis/ui/AnalysisRun.h"
+#include "analysis/ui/KWStatForm.h"
+#include "analysis/ui/ModeSelection.h"
+#include "uikit/Choosers.h"
+#include "uikit/Messages.h"
+#include "uikit/Modal.h"
+#include "uikit/ShellOpen.h"
+#include "workspace/DocumentTree.h"
+#include "workspace/FindDialog.h"
+#include "workspace/HelpPages.h"
+#include "workspace/TopologyPicture.h"
+#include "workspace/TopologyView.h"
+#include "workspace/WorkspaceIcons.h"
+#include "workspace/pane/ConfigPane.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+
+namespace {
+
+const QString SampleConfiguration = QStringLiteral("/Sample/LA_World_Trade_Center_Core_Switch_Config.txt");
+const QString SampleTopology = QStringLiteral("/Sample/LA_World_Trade_Center_LAN_Topology.jpg");
+const QString TopologyFilter =
+    QStringLiteral("JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
+constexpr int NavigationScrollThreshold = 5;
+
+} // namespace
+
+TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent), programFolder_(programFolder)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tessaly v1.0.0"));
+    buildViews();
+    buildCommandTable();
+
+    resize(1242, 575 + menuBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildViews()
+{
+    MyTree = new DocumentTree;
+    MyConf = new ConfigPane;
+    TopologyMap = new TopologyView;
+    CfFindDialog = new FindDialog(this);
+
+    auto *paneHolder = new QWidget;
+    auto *paneLayout = new QHBoxLayout(paneHolder);
+    paneLayout->setContentsMargins(10, 0, 0, 0);  // the fixed spacer before the pane
+    paneLayout->addWidget(MyConf);
+
+    auto *paneAndPicture = new QSplitter(Qt::Horizontal);
+    paneAndPicture->setHandleWidth(7);
+    paneAndPicture->addWidget(paneHolder);
+    paneAndPicture->addWidget(TopologyMap);
+    paneAndPicture->setStretchFactor(1, 1);
+
+    auto *views = new QSplitter(Qt::Horizontal);
+    views->setHandleWidth(2);
+    views->addWidget(MyTree);
+    views->addWidget(paneAndPicture);
+    views->setStretchFactor(1, 1);
+    views->setSizes({281, 961});
+    paneAndPicture->setSizes({510, 451});
+    setCentralWidget(views);
+
+    connect(MyTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) { MyTreeChange(node); });
+    connect(CfFindDialog, &FindDialog::findNext, this, &TMainForm::FindNextClick);
+}
+
+QAction *TMainForm::command(const QString &caption, const QString &hint, int icon, void (TMainForm::*handler)())
+{
+    auto *action = new QAction(caption, this);
+    if (!hint.isEmpty())
+        action->setToolTip(hint);
+    if (icon >= 0)
+        action->setIcon(CommandIcon(icon));
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    else
+        action->setEnabled(false);  // its window is wired in by the part that owns it
+    return action;
+}
+
+void TMainForm::buildCommandTable()
+{
+    OpenConf = command(tr("&Open Configuration Document"), tr("Open configuration document"), 0, &TMainForm::OpenConfClick);
+    OpenTopo = command(tr("Open &Topology Map"), tr("Open topology map"), 1, &TMainForm::OpenTopoClick);
+    SaveToBase = command(tr("&Save Configuration and Topology to Database"),
+                         tr("Save configuration and topology map to database"), 2, nullptr);
+    LoadConf = command(tr("&Load Configuration and Topology from Database"),
+                       tr("Load configuration and topology map from database"), 3, nullptr);
+    CloseAll = command(tr("&Close All"), {}, -1, &TMainForm::CloseAllClick);
+    Exit = command(tr("&Exit"), {}, -1, nullptr);
+    Exit->setEnabled(true);
+    connect(Exit, &QAction::triggered, this, &QWidget::close);
+    DelConf = command(tr("&Delete Configuration from Database"), tr("Delete a configuration in database"), 4, nullptr);
+    SearchConf = command(tr("&Search a Keyword in Configuration Document "),
+                         tr("Search a keyword in a configuration document"), 5, &TMainForm::SearchConfClick);
+    SearchDB = command(tr("Search a &Keyword in Configuration Databases"), tr("Search in databases"), 6, nullptr);
+    DoAnalysis = command(tr("&Analyze Configuration"), tr("Analyze configuration document"), 7, &TMainForm::DoAnalysisClick);
+    AutoTask = command(tr("Auto &Task"), tr("Automatic task"), 8, nullptr);
+    StatKW = command(tr("&Keyword Statistics "), tr("Keyword statistics"), 9, &TMainForm::StatKWClick);
+    AutoTaskCtl = command(tr("Auto Task &Monitor"), tr("Automatic task monitor"), 10, nullptr);
+    Telnet = command(tr("&Telnet"), tr("Telnet"), 11, nullptr);
+    SSH = command(tr("&SSH"), tr("SSH"), 12, nullptr);
+    SampleCisco = command(tr("Cisco Network Device"), {}, 20, &TMainForm::SampleClick);
+    HelpContents = command(tr("&Contents"), {}, 14, &TMainForm::HelpContentsClick);
+    HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+    Tutorials = command(tr("&Tutorials"), {}, 17, &TMainForm::HelpContentsClick);
+    Feedback = command(tr("&Feedback and Support"), {}, 13, &TMainForm::FeedbackClick);
+    Homepage = command(tr("&Homepage"), {}, 18, &TMainForm::HomepageClick);
+    About = command(tr("&About Tessaly"), {}, 15, &TMainForm::AboutClick);
+    // Windows of later parts arrive disabled until they are wired in.
+    for (QAction *action : {DoAnalysis, StatKW, About})
+        action->setEnabled(false);
+
+    QToolBar *toolbar = addToolBar(tr("Commands"));
+    toolbar->setObjectName(QStringLiteral("ToolBar"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(20, 20));
+    toolbar->addActions({OpenConf, OpenTopo, SaveToBase, LoadConf});
+    toolbar->addSeparator();
+    toolbar->addActions({DelConf, SearchConf, SearchDB});
+    toolbar->addSeparator();
+    toolbar->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
+    toolbar->addSeparator();
+    toolbar->addActions({Telnet, SSH});
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->addActions({OpenConf, OpenTopo, SaveToBase, LoadConf, CloseAll, Exit});
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addActions({DelConf, SearchConf, SearchDB});
+    QMenu *action = menuBar()->addMenu(tr("&Action"));
+    action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
+    QMenu *connection = menuBar()->addMenu(tr("&Connect"));
+    connection->addActions({Telnet, SSH});
+    QMenu *sample = menuBar()->addMenu(tr("&Sample"));
+    sample->addAction(SampleCisco);
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(HelpContents);
+    help->addSeparator();
+    help->addActions({Tutorials, Feedback, Homepage});
+    help->addSeparator();
+    help->addAction(About);
+}
+
+void TMainForm::setAnalysisDialogs(TModeSelection &modeSelection, TKWStatForm &statistics)
+{
+    modeSelection_ = &modeSelection;
+    statistics_ = &statistics;
+    DoAnalysis->setEnabled(true);
+    StatKW->setEnabled(true);
+}
+
+void TMainForm::setAboutBox(QDialog &aboutBox)
+{
+    aboutBox_ = &aboutBox;
+    About->setEnabled(true);
+}
+
+void TMainForm::addCloseStep(std::function<void()> step)
+{
+    closeSteps_.push_back(std::move(step));
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    for (const auto &step : closeSteps_) {
+        try {
+            step();
+        } catch (const std::exception &) {
+            // A close step cleans up after itself; the window closes regardless.
+        }
+    }
+    event->accept();
+    emit closed();
+}
+
+void TMainForm::LoadConfigurationFile(const QString &path)
+{
+    MyConf->clearConfiguration();
+    MyConf->setConfigurationText(ReadTextFile(path));
+}
+
+void TMainForm::OpenConfClick()
+{
+    const QString path = ActiveChoosers().openFileName(this, tr("Open Configuration Document"), QString());
+    if (!path.isEmpty())
+        LoadConfigurationFile(path);
+}
+
+void TMainForm::OpenTopoClick()
+{
+    const QString path = ActiveChoosers().openFileName(this, QString(), TopologyFilter);
+    if (path.isEmpty())
+        return;
+    TopologyFile = path;
+    TopologyFile = PrepareTopologyFile(path);
+    TopologyMap->showPicture(TopologyFile);
+}
+
+void TMainForm::MyTreeChange(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const QString text = node->text(0);
+    const int found = MyConf->findText(text, 0, false, true);
+    if (found < 0)
+        return;
+    MyConf->selectRange(found, static_cast<int>(text.size()));
+    MyConf->setFocus();
+    if (MyConf->caretLine() - LastCaretLine > NavigationScrollThreshold)
+        MyConf->scrollByLines(NavigationScrollThreshold);
+    LastCaretLine = MyConf->caretLine();
+}
+
+void TMainForm::SearchConfClick()
+{
+    CfFindDialog->setSearchText(MyConf->textCursor().selectedText());
+    CfFindDialog->show();
+    CfFindDialog->raise();
+    CfFindDialog->activateWindow();
+}
+
+void TMainForm::FindNextClick()
+{
+    const QString text = CfFindDialog->searchText();
+    QTextCursor caret = MyConf->textCursor();
+    if (caret.hasSelection()) {
+        // Start one past the current hit so the same hit is not found again.
+        caret.setPosition(caret.selectionStart() + 1);
+        MyConf->setTextCursor(caret);
+    }
+    const int found = MyConf->findText(text, caret.position(), CfFindDialog->matchCase(), CfFindDialog->wholeWord());
+    if (found < 0) {
+        ShowMessage(tr("End of document reached."));
+        return;
+    }
+    MyConf->selectRange(found, static_cast<int>(text.size()));
+    MyConf->setFocus();
+}
+
+void TMainForm::CloseAllClick()
+{
+    MyTree->clear();
+    MyConf->clearConfiguration();
+    TopologyMap->clearPicture();
+    if (statistics_)
+        statistics_->EmptyGrid();
+    ClearStatistics();
+}
+
+void TMainForm::SampleClick()
+{
+    LoadConfigurationFile(programFolder_ + SampleConfiguration);
+    TopologyMap->showPicture(programFolder_ + SampleTopology);
+    ReadScriptTemplate(DefaultScriptPath(programFolder_));
+    RunAnalysisAndReport(*MyConf, *MyTree, modeSelection_->SelectedModeCaption());
+    statistics_->ShowModal();
+}
+
+void TMainForm::HelpContentsClick()
+{
+    const QString manual = ManualPath(programFolder_);
+    if (!QFileInfo::exists(manual) || !ShellOpen(QUrl::fromLocalFile(manual)))
+        ShowMessage(tr("Help file error or not exists."));
+}
+
+void TMainForm::FeedbackClick()
+{
+    ShellOpen(SupportPageUrl());
+}
+
+void TMainForm::HomepageClick()
+{
+    ShellOpen(HomePageUrl());
+}
+
+void TMainForm::DoAnalysisClick()
+{
+    ExecModal(*modeSelection_);
+}
+
+void TMainForm::StatKWClick()
+{
+    statistics_->ShowModal();
+}
+
+void TMainForm::AboutClick()
+{
+    ExecModal(*aboutBox_);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <vector>
+
+class ConfigPane;
+class DocumentTree;
+class FindDialog;
+class QAction;
+class QDialog;
+class QTreeWidgetItem;
+class TKWStatForm;
+class TModeSelection;
+class TopologyView;
+
+// The workspace: findings tree, configuration pane and topology picture side by
+// side, and the command table that reaches every other function.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(const QString &programFolder, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The dialogs created after the main window join it here.
+    void setAnalysisDialogs(TModeSelection &modeSelection, TKWStatForm &statistics);
+    void setAboutBox(QDialog &aboutBox);
+    // Steps run when the window closes, in the order added; an error in one is
+    // swallowed so the close always goes on.
+    void addCloseStep(std::function<void()> step);
+
+    // Commands; each toolbar button and its menu item share one action.
+    void OpenConfClick();
+    void OpenTopoClick();
+    void MyTreeChange(QTreeWidgetItem *node);
+    void SearchConfClick();
+    void FindNextClick();
+    void CloseAllClick();
+    void SampleClick();
+    void HelpContentsClick();
+    void FeedbackClick();
+    void HomepageClick();
+    void DoAnalysisClick();
+    void StatKWClick();
+    void AboutClick();
+
+    // Replaces the pane's text by a file's, as Open Configuration Document does.
+    void LoadConfigurationFile(const QString &path);
+
+    DocumentTree *MyTree;
+    ConfigPane *MyConf;
+    TopologyView *TopologyMap;
+    FindDialog *CfFindDialog;
+    QString TopologyFile;
+    int LastCaretLine = 0;
+
+    QAction *OpenConf;
+    QAction *OpenTopo;
+    QAction *SaveToBase;
+    QAction *LoadConf;
+    QAction *CloseAll;
+    QAction *Exit;
+    QAction *DelConf;
+    QAction *SearchConf;
+    QAction *SearchDB;
+    QAction *DoAnalysis;
+    QAction *AutoTask;
+    QAction *StatKW;
+    QAction *AutoTaskCtl;
+    QAction *Telnet;
+    QAction *SSH;
+    QAction *SampleCisco;
+    QAction *HelpContents;
+    QAction *Tutorials;
+    QAction *Feedback;
+    QAction *Homepage;
+    QAction *About;
+
+signals:
+    // After the close steps, when the window has closed.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *command(const QString &caption, const QString &hint, int icon, void (TMainForm::*handler)());
+    void buildViews();
+    void buildCommandTable();
+
+    QString programFolder_;
+    TModeSelection *modeSelection_ = nullptr;
+    TKWStatForm *statistics_ = nullptr;
+    QDialog *aboutBox_ = nullptr;
+    std::vector<std::function<void()>> closeSteps_;
+};

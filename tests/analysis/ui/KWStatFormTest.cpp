@@ -1,0 +1,149 @@
+#include "DialogTesting.h"
+#include "UiCapture.h"
+
+#include "analysis/AnalysisEngine.h"
+#include "analysis/AnalysisError.h"
+#include "analysis/TextDocument.h"
+#include "analysis/TextTree.h"
+#include "analysis/ui/KWStatForm.h"
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+struct Rule {
+    QString name;
+    bool sum;
+    QString expression = {};
+};
+
+// A run over a configuration where `interface` stands on 12 lines, `shutdown`
+// on 3 and `hostname` on 1.
+void RunOnSampleConfiguration(const std::vector<Rule> &rules)
+{
+    QStringList lines{"hostname core1"};
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("interface Gi0/%1").arg(i) << (i < 3 ? " shutdown" : " description access port");
+    TextDocument document(lines.join('\n'));
+    TextTree tree;
+    ResetKeywordTable();
+    for (const Rule &rule : rules) {
+        auto keyword = NewKeyword();
+        keyword->Name = rule.name;
+        keyword->Sum = rule.sum;
+        keyword->Expression = rule.expression;
+        AppendKeyword(std::move(keyword));
+    }
+    RunAnalysis(document, tree, "Default Mode");
+}
+
+const std::vector<Rule> ExampleRules{{"interface", true}, {"shutdown", false}, {"hostname", true}, {"vlan", true}};
+const std::vector<QStringList> ExampleRows{{"1", "interface", "12"}, {"2", "hostname", "1"}};
+
+class KWStatFormTest : public AnalysisStateTest {
+protected:
+    ModalAnswers modal;
+    TKWStatForm form;
+    QTableWidget &grid = Find<QTableWidget>(form, "KWStatGrid");
+};
+
+TEST_F(KWStatFormTest, GridHasTheHeadingsAndWidthsAndCannotBeEdited)
+{
+    EXPECT_EQ(form.windowTitle(), "Keyword Statistics");
+    EXPECT_EQ(form.size(), QSize(265, 199));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    ASSERT_EQ(grid.columnCount(), 3);
+    const int widths[] = {64, 103, 96};
+    const char *headings[] = {"id", "Keyword Name", "Sum"};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(grid.horizontalHeaderItem(column)->text(), headings[column]);
+        EXPECT_EQ(grid.columnWidth(column), widths[column]);
+    }
+    EXPECT_EQ(Find<QPushButton>(form, "Ok").text(), "&Ok");
+
+    RunOnSampleConfiguration(ExampleRules);
+    form.ShowModal();
+    ASSERT_EQ(grid.rowCount(), 2);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_FALSE(grid.item(0, column)->flags() & Qt::ItemIsEditable) << "column " << column;
+    EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+struct StatScenario {
+    const char *name;
+    std::function<void(TKWStatForm &)> history;
+    std::vector<QStringList> rows;
+
+    friend std::ostream &operator<<(std::ostream &out, const StatScenario &row) { return out << row.name; }
+};
+
+class KWStatFormRowsTest : public KWStatFormTest, public ::testing::WithParamInterface<StatScenario> {};
+
+TEST_P(KWStatFormRowsTest, EachShowingListsTheNonZeroCountsOfTheLastCompletedRun)
+{
+    GetParam().history(form);
+
+    form.ShowModal();
+
+    EXPECT_EQ(modal.shown.last(), "TKWStatForm");
+    EXPECT_EQ(GridRows(grid), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Histories, KWStatFormRowsTest,
+    ::testing::Values(
+        StatScenario{"BeforeAnyRun", [](TKWStatForm &) {}, {}},
+        StatScenario{"OnlySumKeywordsThatMatched", [](TKWStatForm &) { RunOnSampleConfiguration(ExampleRules); },
+                     ExampleRows},
+        StatScenario{"NumberedWithoutGapsInTableOrder",
+                     [](TKWStatForm &) {
+                         RunOnSampleConfiguration({{"vlan", true}, {"hostname", true}, {"x", false}, {"core", true}});
+                     },
+                     {{"1", "hostname", "1"}, {"2", "core", "1"}}},
+        StatScenario{"ALaterRunReplacesTheRowsShownBefore",
+                     [](TKWStatForm &form) {
+                         RunOnSampleConfiguration(ExampleRules);
+                         form.ShowModal();
+                         RunOnSampleConfiguration({{"hostname", true}});
+                     },
+                     {{"1", "hostname", "1"}}},
+        StatScenario{"AFailedRunLeavesThePreviousRows",
+                     [](TKWStatForm &) {
+                         RunOnSampleConfiguration(ExampleRules);
+                         EXPECT_THROW(RunOnSampleConfiguration({{"hostname", true}, {"bad", true, "("}}),
+                                      AnalysisError);
+                     },
+                     ExampleRows},
+        StatScenario{"CloseAllEmptiesUntilTheNextRun",
+                     [](TKWStatForm &form) {
+                         RunOnSampleConfiguration(ExampleRules);
+                         form.ShowModal();
+                         ClearStatistics();
+                         form.EmptyGrid();
+                     },
+                     {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KWStatFormTest, EmptyGridLeavesTheHeadingAloneAtOnce)
+{
+    RunOnSampleConfiguration(ExampleRules);
+    form.ShowModal();
+    ASSERT_EQ(grid.rowCount(), 2);
+
+    form.EmptyGrid();
+
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Keyword Name");
+}
+
+TEST_F(KWStatFormTest, OkClosesTheDialog)
+{
+    form.show();
+    QTest::mouseClick(&Find<QPushButton>(form, "Ok"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+} // namespace

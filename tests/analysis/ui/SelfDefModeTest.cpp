@@ -1,0 +1,400 @@
+#include "DialogTesting.h"
+#include "UiCapture.h"
+
+#include "analysis/AnalysisEngine.h"
+#include "analysis/TextDocument.h"
+#include "analysis/TextTree.h"
+#include "analysis/ui/SelfDefMode.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Configuration = "hostname core1\ninterface Vlan1\n shutdown\ninterface Vlan2";
+
+class SelfDefModeTest : public AnalysisStateTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisStateTest::SetUp();
+        editor.show();
+    }
+
+    void Enter(const QString &text, Qt::Key key = Qt::Key_Return)
+    {
+        entKW.setText(text);
+        QTest::keyClick(&entKW, key);
+    }
+
+    void Add(const QString &name, QCheckBox *option = nullptr)
+    {
+        entKW.setText(name);
+        if (option)
+            option->setChecked(true);
+        editor.AddBtnClick();
+        if (option)
+            option->setChecked(false);
+    }
+
+    // The findings tree after a run with the rules the editor left in the table.
+    static QStringList RunOutline()
+    {
+        TextDocument document(Configuration);
+        TextTree tree;
+        RunAnalysis(document, tree, "Self Defined Mode");
+        return tree.outline();
+    }
+
+    MessageCapture capture;
+    ModalAnswers modal;
+    ScriptedChoosers choosers;
+    TSelfDefMode editor;
+    QLineEdit &entKW = Find<QLineEdit>(editor, "EntKW");
+    QListWidget &kwList = Find<QListWidget>(editor, "KWList");
+    QListWidget &dpKWList = Find<QListWidget>(editor, "DpKWList");
+    QCheckBox &boldChk = Find<QCheckBox>(editor, "BoldChk");
+    QCheckBox &dpChk = Find<QCheckBox>(editor, "DpChk");
+    QCheckBox &fstWrdChk = Find<QCheckBox>(editor, "FstWrdChk");
+    QCheckBox &sumChk = Find<QCheckBox>(editor, "SumChk");
+};
+
+TEST_F(SelfDefModeTest, StartsWithThePromptTextAndNoOptions)
+{
+    EXPECT_EQ(editor.windowTitle(), "Self Defined Mode");
+    EXPECT_EQ(editor.size(), QSize(443, 435));
+    EXPECT_EQ(editor.minimumSize(), editor.maximumSize());
+    EXPECT_EQ(entKW.text(), "(enter keyword here)");
+    const std::pair<QCheckBox *, const char *> options[] = {
+        {&boldChk, "Bold"}, {&dpChk, "Duplicate"}, {&fstWrdChk, "First Words"}, {&sumChk, "Sum"}};
+    for (const auto &[box, caption] : options) {
+        EXPECT_EQ(box->text(), caption);
+        EXPECT_FALSE(box->isChecked()) << caption;
+    }
+    const std::pair<const char *, const char *> buttons[] = {
+        {"ColorBtn", "&Color"}, {"AddBtn", "&Add"}, {"ToDpBtn", "→"}, {"FromDpBtn", "←"},
+        {"ClearBtn", "C"},      {"Ok", "&Ok"},      {"Cancel", "Cance&l"}};
+    for (const auto &[name, caption] : buttons)
+        EXPECT_EQ(Find<QPushButton>(editor, name).text(), QString(caption)) << name;
+    QStringList groups;
+    for (const QGroupBox *group : editor.findChildren<QGroupBox *>())
+        groups << group->title();
+    EXPECT_EQ(groups, (QStringList{"Input Keyword", "Keyword List"}));
+    QStringList labels;
+    for (const QLabel *label : editor.findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Keyword :", "Duplicate Keywords :"}));
+}
+
+TEST_F(SelfDefModeTest, CreationEmptiesTheKeywordTable)
+{
+    Add("hostname");
+    ASSERT_EQ(KeywordCount, 1);
+
+    TSelfDefMode another;
+
+    EXPECT_EQ(KeywordCount, 0);
+}
+
+TEST_F(SelfDefModeTest, EachShowingEmptiesTableAndListsButKeepsTheFieldAndOptions)
+{
+    choosers.colors.push_back(QColor(Qt::red));
+    editor.ColorBtnClick();
+    boldChk.setChecked(true);
+    Add("hostname", &dpChk);
+    Enter("shutdown");
+    entKW.setText("interface");
+    int rulesWhenShown = -1;
+    QStringList listsWhenShown{"not shown"};
+    modal.answers.push_back([&](QDialog &dialog) {
+        rulesWhenShown = KeywordCount;
+        listsWhenShown = Entries(kwList) + Entries(dpKWList);
+        return dialog.result();
+    });
+
+    editor.ShowModal();
+
+    EXPECT_EQ(modal.shown, QStringList{"TSelfDefMode"});
+    EXPECT_EQ(rulesWhenShown, 0);
+    EXPECT_EQ(listsWhenShown, QStringList{});
+    EXPECT_EQ(entKW.text(), "interface");
+    EXPECT_TRUE(boldChk.isChecked());
+    editor.AddBtnClick();
+    ASSERT_EQ(KeywordCount, 1);
+    EXPECT_EQ(KeywordTable[0]->Color, 0x0000FF) << "the chosen colour is kept";
+    EXPECT_TRUE(KeywordTable[0]->Bold);
+}
+
+struct EnterCase {
+    const char *name;
+    QString text;
+    Qt::Key key;
+    QStringList entries;
+
+    friend std::ostream &operator<<(std::ostream &out, const EnterCase &row) { return out << row.name; }
+};
+
+class SelfDefModeEnterTest : public SelfDefModeTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(SelfDefModeEnterTest, EnterListsTheTextWithoutMakingARuleOrPressingAButton)
+{
+    Enter(GetParam().text, GetParam().key);
+
+    EXPECT_EQ(Entries(kwList), GetParam().entries);
+    EXPECT_EQ(entKW.text(), "");
+    EXPECT_EQ(KeywordCount, 0);
+    EXPECT_TRUE(Entries(dpKWList).isEmpty());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(choosers.initialColors.empty()) << "Enter pressed the colour button";
+    EXPECT_TRUE(capture.messages.isEmpty()) << "Enter pressed the Ok button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SelfDefModeEnterTest,
+                         ::testing::Values(EnterCase{"Return", "hostname", Qt::Key_Return, {"hostname"}},
+                                           EnterCase{"KeypadEnter", "hostname", Qt::Key_Enter, {"hostname"}},
+                                           EnterCase{"EmptyField", "", Qt::Key_Return, {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SelfDefModeTest, OtherKeysTypeIntoTheField)
+{
+    entKW.clear();
+    QTest::keyClicks(&entKW, "vlan");
+    EXPECT_EQ(entKW.text(), "vlan");
+    EXPECT_TRUE(Entries(kwList).isEmpty());
+}
+
+struct AddCase {
+    const char *name;
+    const char *option;  // object name of the check box ticked, or empty
+    bool bold;
+    bool duplicate;
+    bool firstWord;
+    bool sum;
+
+    friend std::ostream &operator<<(std::ostream &out, const AddCase &row) { return out << row.name; }
+};
+
+class SelfDefModeAddTest : public SelfDefModeTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(SelfDefModeAddTest, AddMakesARuleFromTheFieldAndTheTickedOptions)
+{
+    const AddCase &expected = GetParam();
+    if (*expected.option)
+        Find<QCheckBox>(editor, expected.option).setChecked(true);
+    entKW.setText("interface");
+
+    editor.AddBtnClick();
+    editor.AddBtnClick();
+
+    ASSERT_EQ(KeywordCount, 2) << "field and options stay for the next rule";
+    for (int i = 0; i < KeywordCount; ++i) {
+        const Keyword &rule = *KeywordTable[i];
+        EXPECT_EQ(rule.Name, "interface");
+        EXPECT_EQ(rule.Expression, "");
+        EXPECT_EQ(rule.Color, SystemWindowTextColor);
+        EXPECT_EQ(rule.Bold, expected.bold);
+        EXPECT_EQ(rule.Duplicate, expected.duplicate);
+        EXPECT_EQ(rule.FirstWord, expected.firstWord);
+        EXPECT_EQ(rule.Sum, expected.sum);
+    }
+    EXPECT_EQ(entKW.text(), "interface");
+    EXPECT_EQ(Entries(kwList), (QStringList{"interface", "interface"}));
+    EXPECT_EQ(Entries(dpKWList), (expected.duplicate ? QStringList{"interface", "interface"} : QStringList{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, SelfDefModeAddTest,
+                         ::testing::Values(AddCase{"NoOption", "", false, false, false, false},
+                                           AddCase{"Bold", "BoldChk", true, false, false, false},
+                                           AddCase{"Duplicate", "DpChk", false, true, false, false},
+                                           AddCase{"FirstWords", "FstWrdChk", false, false, true, false},
+                                           AddCase{"Sum", "SumChk", false, false, false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SelfDefModeTest, AddWithAnEmptyFieldListsNothingButMakesANamelessRule)
+{
+    dpChk.setChecked(true);
+    entKW.clear();
+
+    editor.AddBtnClick();
+
+    EXPECT_TRUE(Entries(kwList).isEmpty());
+    EXPECT_EQ(Entries(dpKWList), QStringList{""});
+    ASSERT_EQ(KeywordCount, 1);
+    EXPECT_EQ(KeywordTable[0]->Name, "");
+    Enter("hostname");
+    editor.OkClick();
+    EXPECT_EQ(RunOutline(), QStringList{"Self Defined Mode"}) << "a nameless rule never matches";
+}
+
+TEST_F(SelfDefModeTest, AddWithoutTouchingTheFieldAddsThePromptText)
+{
+    editor.AddBtnClick();
+
+    ASSERT_EQ(KeywordCount, 1);
+    EXPECT_EQ(KeywordTable[0]->Name, "(enter keyword here)");
+    EXPECT_EQ(Entries(kwList), QStringList{"(enter keyword here)"});
+}
+
+TEST_F(SelfDefModeTest, ColourDialogOpensWithTheColourLastConfirmed)
+{
+    auto &colorButton = Find<QPushButton>(editor, "ColorBtn");
+    choosers.colors = {QColor(0, 0, 255), std::nullopt};
+
+    QTest::mouseClick(&colorButton, Qt::LeftButton);
+    Add("hostname");
+    QTest::mouseClick(&colorButton, Qt::LeftButton);
+    Add("shutdown");
+
+    EXPECT_EQ(choosers.initialColors, (std::vector<QColor>{QColor(Qt::black), QColor(0, 0, 255)}));
+    EXPECT_EQ(entKW.palette().color(QPalette::Text), QColor(0, 0, 255));
+    ASSERT_EQ(KeywordCount, 2);
+    EXPECT_EQ(KeywordTable[0]->Color, 0xFF0000) << "blue, red in the lowest byte";
+    EXPECT_EQ(KeywordTable[1]->Color, 0xFF0000) << "a cancelled choice keeps the colour";
+}
+
+TEST_F(SelfDefModeTest, BlackMeansTheMatchedTextKeepsItsColour)
+{
+    choosers.colors = {QColor(Qt::black)};
+    editor.ColorBtnClick();
+    Add("hostname");
+    editor.OkClick();
+
+    TextDocument document(Configuration);
+    TextTree tree;
+    RunAnalysis(document, tree, "Self Defined Mode");
+
+    EXPECT_EQ(document.highlights(), (std::vector<TextDocument::Highlight>{{0, 8, false, 0}}));
+}
+
+TEST_F(SelfDefModeTest, OkWithAnEmptyKeywordListComplainsAndStaysOpen)
+{
+    Add("hostname");
+    editor.ClearBtnClick();
+
+    QTest::mouseClick(&Find<QPushButton>(editor, "Ok"), Qt::LeftButton);
+
+    EXPECT_EQ(capture.messages, QStringList{"Keyword null or error!"});
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(KeywordCount, 1);
+    EXPECT_EQ(KeywordTable[0]->Name, "hostname");
+}
+
+struct PruneCase {
+    const char *name;
+    const char *list;
+    QString deleted;
+    QStringList outline;
+
+    friend std::ostream &operator<<(std::ostream &out, const PruneCase &row) { return out << row.name; }
+};
+
+class SelfDefModePruneTest : public SelfDefModeTest, public ::testing::WithParamInterface<PruneCase> {};
+
+TEST_P(SelfDefModePruneTest, OkDropsWhatTheListsNoLongerHold)
+{
+    Add("hostname", &dpChk);
+    Add("interface", &dpChk);
+    auto &list = Find<QListWidget>(editor, GetParam().list);
+    DoubleClickEntry(list, GetParam().deleted);
+    ASSERT_FALSE(Entries(list).contains(GetParam().deleted));
+    ASSERT_EQ(KeywordCount, 2) << "deleting an entry deletes no rule";
+
+    editor.OkClick();
+
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(RunOutline(), GetParam().outline);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SelfDefModePruneTest,
+    ::testing::Values(PruneCase{"NameFromKeywordList", "KWList", "hostname",
+                                {"Self Defined Mode", "  interface", "    interface Vlan1", "    interface Vlan2"}},
+                      PruneCase{"NameFromDuplicateList", "DpKWList", "interface",
+                                {"Self Defined Mode", "  hostname", "    hostname core1", "  interface"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SelfDefModeTest, AnEnteredNameKeepsTheAddedRuleOfThatName)
+{
+    Add("hostname");
+    DoubleClickEntry(kwList, "hostname");
+    Enter("hostname");
+
+    editor.OkClick();
+
+    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  hostname"}));
+}
+
+TEST_F(SelfDefModeTest, OkWithOnlyEnteredNamesClosesWithNoRules)
+{
+    Enter("hostname");
+
+    editor.OkClick();
+
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_EQ(KeywordCount, 0);
+}
+
+TEST_F(SelfDefModeTest, CancelLeavesTheRulesAsAdded)
+{
+    Add("hostname", &dpChk);
+    DoubleClickEntry(kwList, "hostname");
+    DoubleClickEntry(dpKWList, "hostname");
+
+    QTest::mouseClick(&Find<QPushButton>(editor, "Cancel"), Qt::LeftButton);
+
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  hostname", "    hostname core1"}));
+}
+
+TEST_F(SelfDefModeTest, ArrowRightCopiesTheSelectedNameButGivesNoDuplicateFlag)
+{
+    Add("interface");
+    Add("hostname");
+    editor.ToDpBtnClick();
+    EXPECT_TRUE(Entries(dpKWList).isEmpty()) << "nothing selected, nothing copied";
+
+    SelectEntry(kwList, "interface");
+    QTest::mouseClick(&Find<QPushButton>(editor, "ToDpBtn"), Qt::LeftButton);
+    EXPECT_EQ(Entries(dpKWList), QStringList{"interface"});
+
+    editor.OkClick();
+    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  interface", "  hostname"}))
+        << "interface collects no lines";
+}
+
+TEST_F(SelfDefModeTest, ArrowLeftDeletesTheSelectedDuplicateEntry)
+{
+    Add("interface", &dpChk);
+    Add("hostname", &dpChk);
+    editor.FromDpBtnClick();
+    EXPECT_EQ(Entries(dpKWList), (QStringList{"interface", "hostname"})) << "nothing selected, nothing deleted";
+
+    SelectEntry(dpKWList, "interface");
+    QTest::mouseClick(&Find<QPushButton>(editor, "FromDpBtn"), Qt::LeftButton);
+
+    EXPECT_EQ(Entries(dpKWList), QStringList{"hostname"});
+    EXPECT_EQ(Entries(kwList), (QStringList{"interface", "hostname"}));
+    editor.FromDpBtnClick();
+    EXPECT_EQ(Entries(dpKWList), QStringList{"hostname"}) << "the deleted entry left no selection behind";
+}
+
+TEST_F(SelfDefModeTest, ClearEmptiesBothListsButKeepsTheRules)
+{
+    Add("interface", &dpChk);
+    Enter("hostname");
+
+    QTest::mouseClick(&Find<QPushButton>(editor, "ClearBtn"), Qt::LeftButton);
+
+    EXPECT_TRUE(Entries(kwList).isEmpty());
+    EXPECT_TRUE(Entries(dpKWList).isEmpty());
+    EXPECT_EQ(KeywordCount, 1);
+}
+
+} // namespace

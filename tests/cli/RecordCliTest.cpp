@@ -1,0 +1,154 @@
+#include "CliRun.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder for --folder, with the scratch files of one test beside it.
+class RecordCliTest : public ::testing::Test {
+protected:
+    CliRun run(const QString &command, QStringList arguments)
+    {
+        return RunCli(QStringList{command, "--folder", folder.path()} + arguments);
+    }
+
+    TestFolder folder;
+    Scratch scratch;
+};
+
+TEST_F(RecordCliTest, SavedRecordIsListedShownExactlyAndDeleted)
+{
+    const QByteArray picture("\xFF\xD8\x00picture\xFF\xD9", 12);
+    const QString config = scratch.write("c.txt", "\xEF\xBB\xBFhostname r1\r\n\tinterface Gi0/1\r\n");
+
+    const CliRun saved = run("save", {"core 1", config, "--picture", scratch.write("map.jpg", picture)});
+    EXPECT_EQ(saved.status, 0) << saved.err.toStdString();
+    EXPECT_EQ(saved.out, "Configuration record core 1 has been saved!\n");
+
+    EXPECT_EQ(run("databases", {}).out, "ConfDB\n");
+    EXPECT_EQ(run("records", {"ConfDB"}).out, "core 1\n");
+
+    const CliRun shown = run("show", {"ConfDB", "core 1", "--picture", scratch.path("out.jpg")});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, "hostname r1\r\n\tinterface Gi0/1\r\n");
+    QFile written(scratch.path("out.jpg"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), picture);
+
+    const CliRun deleted = run("delete", {"ConfDB", "core 1"});
+    EXPECT_EQ(deleted.status, 0);
+    EXPECT_EQ(deleted.out, "Record core 1 has been deleted!\n");
+    EXPECT_EQ(run("records", {"ConfDB"}).out, "");
+}
+
+TEST_F(RecordCliTest, FreshProgramFolderGetsItsDefaultDatabase)
+{
+    TestFolder fresh(TestFolder::Bare);
+    const CliRun listed = RunCli({"databases", "--folder", fresh.path()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "ConfDB\n");
+}
+
+TEST_F(RecordCliTest, ShowGivesStoredBytesAsTheyAreWhileListsAreUtf8)
+{
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "caf\xE9", "caf\xE9 interface\n");
+
+    EXPECT_EQ(run("records", {"R1"}).out, "caf\xEF\xBF\xBD\n");
+    EXPECT_EQ(run("search", {"interface", "R1"}).out, "R1.db\tcaf\xEF\xBF\xBD\t1\tcaf\xEF\xBF\xBD interface\n");
+
+    folder.addBackup("R1", "latin", "caf\xE9\n");
+    EXPECT_EQ(run("show", {"R1", "latin"}).out, "caf\xE9\n");
+}
+
+TEST_F(RecordCliTest, NamesWithQuotesPercentSignsAndLeadingDashesAreJustNames)
+{
+    const QString config = scratch.write("c.txt", "text\n");
+    for (const QString &name : {QStringLiteral("50% \"core\""), QStringLiteral("it's"), QStringLiteral("--folder")}) {
+        EXPECT_EQ(run("save", {"--", name, config}).status, 0) << name.toStdString();
+        const CliRun shown = run("show", {"--", "ConfDB", name});
+        EXPECT_EQ(shown.status, 0) << name.toStdString();
+        EXPECT_EQ(shown.out, "text\n");
+    }
+    EXPECT_EQ(run("records", {"ConfDB"}).out, "50% \"core\"\nit's\n--folder\n");
+}
+
+TEST_F(RecordCliTest, SearchPrintsOneTabSeparatedLinePerHit)
+{
+    run("save", {"core", scratch.write("a.txt", "hostname core\ninterface Gi0/1\n")});
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_1", "INTERFACE Te1/1\tx");
+
+    const CliRun insensitive = run("search", {"interface", "R1", "ConfDB"});
+    EXPECT_EQ(insensitive.status, 0);
+    EXPECT_EQ(insensitive.out, "R1.db\tBackup_1\t1\tINTERFACE Te1/1\tx\nConfDB.db\tcore\t2\tinterface Gi0/1\n");
+
+    const CliRun sensitive = run("search", {"--case-sensitive", "interface", "R1", "ConfDB"});
+    EXPECT_EQ(sensitive.out, "ConfDB.db\tcore\t2\tinterface Gi0/1\n");
+}
+
+TEST_F(RecordCliTest, SearchThatStopsPrintsTheRowsBeforeAndTellsWhy)
+{
+    run("save", {"core", scratch.write("a.txt", "interface Gi0/1\n")});
+    folder.write("ConfDB/Bad.db", "no database");
+
+    const CliRun stopped = run("search", {"interface", "ConfDB", "Bad", "ConfDB"});
+
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.out, "ConfDB.db\tcore\t1\tinterface Gi0/1\n");
+    EXPECT_TRUE(stopped.err.startsWith("Database Bad.db can not be searched, the search stopped there!"))
+        << stopped.err.toStdString();
+}
+
+struct FailureCase {
+    const char *title;
+    QStringList arguments;  // "CONFIG" and "EMPTY" stand for a configuration file and an empty one
+    int status;
+    const char *message;
+};
+
+std::ostream &operator<<(std::ostream &out, const FailureCase &c) { return out << c.title; }
+
+class RecordCliFailure : public RecordCliTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RecordCliFailure, PrintsTheMessageOnStderrAndNothingOnStdout)
+{
+    run("save", {"core", scratch.write("c.txt", "interface Gi0/1\n")});
+    QStringList arguments = GetParam().arguments;
+    const QString command = arguments.takeFirst();
+    for (QString &argument : arguments) {
+        if (argument == "CONFIG")
+            argument = scratch.path("c.txt");
+        else if (argument == "EMPTY")
+            argument = scratch.write("empty.txt", "");
+    }
+
+    const CliRun failed = run(command, arguments);
+
+    EXPECT_EQ(failed.status, GetParam().status);
+    EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
+    EXPECT_TRUE(failed.err.contains(GetParam().message)) << failed.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RecordCliFailure,
+    ::testing::Values(
+        FailureCase{"SaveEmptyText", {"save", "", "EMPTY"}, 1, "Configuration document null or error!"},
+        FailureCase{"SaveEmptyName", {"save", "", "CONFIG"}, 1, "Configuration record name null or error!"},
+        FailureCase{"SaveUnreadableConfig", {"save", "n", "/nonexistent/c.txt"}, 1, "/nonexistent/c.txt"},
+        FailureCase{"ShowMissingRecord", {"show", "ConfDB", "gone"}, 1,
+                    "Configuration record gone is not in database ConfDB!"},
+        FailureCase{"DeleteMissingRecord", {"delete", "ConfDB", "gone"}, 1,
+                    "Configuration record gone is not in database ConfDB!"},
+        FailureCase{"RecordsWithoutTable", {"records", "Nope"}, 1,
+                    "Configuration database Nope can not be used! no such table: BackupData"},
+        FailureCase{"NameOutsideFolder", {"records", "../Nope"}, 1,
+                    "Configuration database does not exit or an error occured!"},
+        FailureCase{"NoSearchResults", {"search", "vlan", "ConfDB"}, 1, "No search results!"},
+        FailureCase{"SearchWithoutDatabase", {"search", "vlan"}, 2, "usage: tessaly-cli search"},
+        FailureCase{"OptionNotTaken", {"records", "--picture", "x", "ConfDB"}, 2, "usage: tessaly-cli records"},
+        FailureCase{"MissingRecordArgument", {"show", "ConfDB"}, 2, "usage: tessaly-cli show"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+} // namespace

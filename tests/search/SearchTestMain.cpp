@@ -1,0 +1,11 @@
+// gtest main for the search: a QCoreApplication, so a worker's completion can be delivered on this thread.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

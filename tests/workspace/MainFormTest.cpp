@@ -1,0 +1,348 @@
+#include "analysis/AnalysisError.h"
+#include "analysis/Keyword.h"
+#include "analysis/ui/KWStatForm.h"
+#include "app/ProgramWindows.h"
+#include "uikit/ShellOpen.h"
+#include "workspace/DocumentTree.h"
+#include "workspace/FindDialog.h"
+#include "workspace/MainFrm.h"
+#include "workspace/TopologyPicture.h"
+#include "workspace/TopologyView.h"
+#include "workspace/pane/ConfigPane.h"
+#include "UiCapture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString DataFolder = QStringLiteral(TESSALY_DATA_DIR);
+
+class MainFormTest : public ::testing::Test {
+protected:
+    explicit MainFormTest(const QString &programFolder = DataFolder) : windows(programFolder)
+    {
+        previousDirectory_ = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        form().show();
+    }
+    ~MainFormTest() override
+    {
+        QDir::setCurrent(previousDirectory_);
+        ClearStatistics();
+        ResetKeywordTable();
+    }
+
+    TMainForm &form() { return *windows.MainForm; }
+    ConfigPane &pane() { return *windows.MainForm->MyConf; }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(scratch.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir scratch;
+    MessageCapture captured;
+    ModalAnswers modal;
+    ScriptedChoosers choosers;
+    ProgramWindows windows;
+
+private:
+    QString previousDirectory_;
+};
+
+QStringList TopLevelAndChildren(const QTreeWidget &tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *root = tree.topLevelItem(i);
+        texts << root->text(0);
+        for (int j = 0; j < root->childCount(); ++j)
+            texts << "  " + root->child(j)->text(0);
+    }
+    return texts;
+}
+
+TEST_F(MainFormTest, CommandTableHasTheCaptionsHintsAndToolbarOrder)
+{
+    EXPECT_EQ(form().windowTitle(), "Tessaly v1.0.0");
+    EXPECT_EQ(form().SearchConf->text(), "&Search a Keyword in Configuration Document ");
+    EXPECT_EQ(form().StatKW->text(), "&Keyword Statistics ");
+    EXPECT_EQ(form().SaveToBase->toolTip(), "Save configuration and topology map to database");
+    EXPECT_EQ(form().HelpContents->shortcut(), QKeySequence(Qt::Key_F1));
+
+    auto *toolbar = form().findChild<QToolBar *>("ToolBar");
+    ASSERT_TRUE(toolbar);
+    QStringList layout;
+    for (QAction *action : toolbar->actions())
+        layout << (action->isSeparator() ? "|" : action->toolTip());
+    EXPECT_EQ(layout, (QStringList{"Open configuration document", "Open topology map",
+                                   "Save configuration and topology map to database",
+                                   "Load configuration and topology map from database", "|",
+                                   "Delete a configuration in database", "Search a keyword in a configuration document",
+                                   "Search in databases", "|", "Analyze configuration document", "Automatic task",
+                                   "Keyword statistics", "Automatic task monitor", "|", "Telnet", "SSH"}));
+}
+
+TEST_F(MainFormTest, SampleHighlightsFillsTheTreeAndShowsTheStatistics)
+{
+    form().SampleClick();
+
+    EXPECT_TRUE(pane().configurationText().contains("hostname LA-WTC-CORE-01"));
+    EXPECT_GE(pane().lineCount(), 1000);
+    EXPECT_TRUE(form().TopologyMap->hasPicture());
+    EXPECT_TRUE(form().TopologyFile.isEmpty());  // the sample never sets it
+
+    const QStringList tree = TopLevelAndChildren(*form().MyTree);
+    ASSERT_FALSE(tree.isEmpty());
+    EXPECT_EQ(tree.first(), "Default Mode");
+    EXPECT_TRUE(tree.contains("  interface"));
+    EXPECT_TRUE(form().MyTree->topLevelItem(0)->isExpanded());
+
+    EXPECT_EQ(modal.shown, QStringList{"TKWStatForm"});
+    auto *grid = windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid");
+    ASSERT_TRUE(grid);
+    EXPECT_GT(grid->rowCount(), 10);
+    EXPECT_EQ(KeywordCount, 0);
+
+    // The hostname line is highlighted: its name carries a colour.
+    pane().finishFormatting();
+    const int found = pane().findText("hostname", 0, true, true);
+    ASSERT_GE(found, 0);
+    QTextCursor cursor(pane().document());
+    cursor.setPosition(found + 1);
+    EXPECT_NE(cursor.charFormat().foreground().color(), QColor(Qt::black));
+}
+
+TEST_F(MainFormTest, CloseAllEmptiesTheViewsAndStatisticsButKeepsTheTopologyFile)
+{
+    form().TopologyFile = "/maps/earlier.jpg";
+    form().SampleClick();
+    form().CloseAllClick();
+    EXPECT_TRUE(pane().isEmpty());
+    EXPECT_EQ(form().MyTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(form().TopologyMap->hasPicture());
+    EXPECT_EQ(StatCount, 0);
+    EXPECT_EQ(form().TopologyFile, "/maps/earlier.jpg");
+    EXPECT_EQ(windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid")->rowCount(), 0);
+}
+
+TEST_F(MainFormTest, MissingSampleTemplateStopsAfterTheStepsBefore)
+{
+    QDir(scratch.path()).mkpath("program/Sample");
+    QFile::copy(DataFolder + "/Sample/LA_World_Trade_Center_Core_Switch_Config.txt",
+                scratch.filePath("program/Sample/LA_World_Trade_Center_Core_Switch_Config.txt"));
+    QFile::copy(DataFolder + "/Sample/LA_World_Trade_Center_LAN_Topology.jpg",
+                scratch.filePath("program/Sample/LA_World_Trade_Center_LAN_Topology.jpg"));
+    ProgramWindows other(scratch.filePath("program"));
+    try {
+        other.MainForm->SampleClick();
+        FAIL() << "no error";
+    } catch (const AnalysisError &e) {
+        EXPECT_TRUE(e.message().contains("DefaultScript.txt")) << e.what();
+    }
+    EXPECT_FALSE(other.MainForm->MyConf->isEmpty());
+    EXPECT_TRUE(other.MainForm->TopologyMap->hasPicture());
+    EXPECT_EQ(other.MainForm->MyTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(modal.shown.isEmpty());
+}
+
+TEST_F(MainFormTest, OpenConfigurationReplacesTheTextAndCancelChangesNothing)
+{
+    choosers.files = {writeFile("a.txt", "\xEF\xBB\xBFhostname a\r\ninterface x\r\n")};
+    form().OpenConfClick();
+    EXPECT_EQ(pane().configurationText(), "hostname a\ninterface x\n");
+    EXPECT_EQ(choosers.titles, QStringList{"Open Configuration Document"});
+    form().OpenConfClick();  // cancelled
+    EXPECT_EQ(pane().configurationText(), "hostname a\ninterface x\n");
+}
+
+TEST_F(MainFormTest, BinaryAndHugeConfigurationsLoadIntoAWorkingPane)
+{
+    QByteArray binary;
+    for (int i = 0; i < 100000; ++i)
+        binary.append(static_cast<char>((i * 131) & 0xFF));
+    form().LoadConfigurationFile(writeFile("binary.bin", binary));
+    EXPECT_FALSE(pane().isEmpty());
+
+    QByteArray line = QByteArray("interface GigabitEthernet1/0/1 description uplink to distribution\n");
+    const QByteArray huge = line.repeated((50 << 20) / line.size());
+    form().LoadConfigurationFile(writeFile("huge.txt", huge));
+    EXPECT_EQ(pane().lineCount(), (50 << 20) / line.size() + 1);
+    EXPECT_EQ(pane().findText("distribution", 0, true, true), 53);
+}
+
+TEST_F(MainFormTest, MissingConfigurationFileIsAnErrorAfterThePaneWasEmptied)
+{
+    pane().setConfigurationText("old");
+    choosers.files = {scratch.filePath("missing.txt")};
+    EXPECT_THROW(form().OpenConfClick(), AnalysisError);
+    EXPECT_TRUE(pane().isEmpty());
+}
+
+TEST_F(MainFormTest, OpenTopologyConvertsLowerCaseBitmapsOnly)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.save(scratch.filePath("lan.bmp"), "BMP");
+    image.save(scratch.filePath("LAN.BMP"), "BMP");
+
+    choosers.files = {scratch.filePath("lan.bmp")};
+    form().OpenTopoClick();
+    EXPECT_EQ(form().TopologyFile, "tempTp.jpg");
+    EXPECT_TRUE(QFile::exists(scratch.filePath("tempTp.jpg")));
+    EXPECT_TRUE(form().TopologyMap->hasPicture());
+    EXPECT_EQ(choosers.filters.first(), "JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
+
+    QFile::remove(scratch.filePath("tempTp.jpg"));
+    choosers.files = {scratch.filePath("LAN.BMP")};
+    form().OpenTopoClick();
+    EXPECT_EQ(form().TopologyFile, scratch.filePath("LAN.BMP"));
+    EXPECT_FALSE(QFile::exists(scratch.filePath("tempTp.jpg")));
+    EXPECT_TRUE(form().TopologyMap->hasPicture());
+}
+
+TEST_F(MainFormTest, CorruptJpegIsAnErrorAndTheOldPictureStays)
+{
+    form().TopologyMap->showPicture(DataFolder + "/Sample/LA_World_Trade_Center_LAN_Topology.jpg");
+    choosers.files = {writeFile("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 truncated", 15))};
+    EXPECT_THROW(form().OpenTopoClick(), PictureError);
+    EXPECT_TRUE(form().TopologyMap->hasPicture());
+    EXPECT_EQ(form().TopologyFile, scratch.filePath("broken.jpg"));
+}
+
+QString NumberedLines(int count, const QMap<int, QString> &special)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << special.value(i, QString("line %1").arg(i));
+    return lines.join('\n');
+}
+
+TEST_F(MainFormTest, TreeNavigationFindsWholeWordsAndScrollsFiveMoreLinesGoingDown)
+{
+    form().resize(1242, 400);
+    pane().setConfigurationText(NumberedLines(
+        300, {{3, "hostnames are not hostname core"}, {120, "interface Vlan1"}, {200, "router ospf 1"}, {30, "vlanx"}}));
+    DocumentTree &tree = *form().MyTree;
+    const auto root = tree.addRoot("Default Mode");
+    const auto hostname = tree.addChild(root, "HOSTNAME");
+    const auto vlan = tree.addChild(root, "vlan");
+    const auto interfaceNode = tree.addChild(root, "interface");
+    tree.addChild(root, "router");
+    tree.expandRoot();
+    QTreeWidgetItem *rootItem = tree.topLevelItem(0);
+    (void)hostname, (void)vlan, (void)interfaceNode;
+
+    tree.setCurrentItem(rootItem->child(0));  // whole word, case-insensitive: the second "hostname"
+    EXPECT_EQ(pane().textCursor().selectionStart(), pane().findText("hostname", 0, true, true));
+    EXPECT_EQ(pane().textCursor().selectedText(), "hostname");
+    EXPECT_EQ(form().LastCaretLine, 3);
+
+    const int scrollBefore = pane().verticalScrollBar()->value();
+    tree.setCurrentItem(rootItem->child(1));  // only inside "vlanx": not found, nothing changes
+    EXPECT_EQ(form().LastCaretLine, 3);
+    EXPECT_EQ(pane().verticalScrollBar()->value(), scrollBefore);
+
+    // What selecting line 120 alone scrolls to, then the navigation's five more.
+    pane().selectRange(pane().findText("interface", 0, true, true), 9);
+    const int selectionOnly = pane().verticalScrollBar()->value();
+    pane().verticalScrollBar()->setValue(0);
+    pane().selectRange(0, 0);
+    tree.setCurrentItem(rootItem->child(2));
+    EXPECT_EQ(form().LastCaretLine, 120);
+    EXPECT_EQ(pane().verticalScrollBar()->value(), selectionOnly + 5);
+
+    tree.setCurrentItem(rootItem->child(0));  // going up adds nothing
+    EXPECT_EQ(form().LastCaretLine, 3);
+}
+
+TEST_F(MainFormTest, FindNextWalksEveryHitThenReportsTheEnd)
+{
+    pane().setConfigurationText("vlan 1\nVLAN 2\nvlans 3\nvlan 4");
+    form().SearchConfClick();
+    FindDialog &find = *form().CfFindDialog;
+    EXPECT_TRUE(find.isVisible());
+    find.setSearchText("vlan");
+
+    struct Step {
+        bool matchCase, wholeWord;
+        QList<int> hits;
+    };
+    for (const Step &step : {Step{false, false, {0, 7, 14, 22}}, Step{true, false, {0, 14, 22}}, Step{false, true, {0, 7, 22}}}) {
+        find.MatchCaseChk->setChecked(step.matchCase);
+        find.WholeWordChk->setChecked(step.wholeWord);
+        pane().selectRange(0, 0);
+        captured.messages.clear();
+        QList<int> hits;
+        for (int i = 0; i < 10 && captured.messages.isEmpty(); ++i) {
+            form().FindNextClick();
+            if (captured.messages.isEmpty())
+                hits << pane().textCursor().selectionStart();
+        }
+        EXPECT_EQ(hits, step.hits);
+        EXPECT_EQ(captured.messages, QStringList{"End of document reached."});
+        EXPECT_EQ(pane().textCursor().position(), step.hits.last() + 1);
+        EXPECT_FALSE(pane().textCursor().hasSelection());
+    }
+}
+
+TEST_F(MainFormTest, FindTakesThePanesSelectionAsItsText)
+{
+    pane().setConfigurationText("router ospf 1");
+    pane().selectRange(7, 4);
+    form().SearchConfClick();
+    EXPECT_EQ(form().CfFindDialog->searchText(), "ospf");
+}
+
+TEST_F(MainFormTest, HelpOpensTheManualOrSaysItIsMissing)
+{
+    QList<QUrl> opened;
+    SetShellOpenHandler([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    form().HelpContentsClick();
+    form().Tutorials->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(DataFolder + "/Tessaly_Manual.html"));
+    EXPECT_TRUE(captured.messages.isEmpty());
+
+    ProgramWindows elsewhere(scratch.path());
+    elsewhere.MainForm->HelpContentsClick();
+    EXPECT_EQ(captured.messages, QStringList{"Help file error or not exists."});
+
+    SetShellOpenHandler([](const QUrl &) { return false; });
+    form().HelpContentsClick();
+    EXPECT_EQ(captured.messages.size(), 2);
+    form().FeedbackClick();  // the outcome of a web page open is ignored
+    EXPECT_EQ(captured.messages.size(), 2);
+    SetShellOpenHandler({});
+}
+
+TEST_F(MainFormTest, CloseRunsEveryCloseStepEvenAfterOneFails)
+{
+    QStringList steps;
+    form().addCloseStep([&] {
+        steps << "first";
+        throw std::runtime_error("dropped connection");
+    });
+    form().addCloseStep([&] { steps << "second"; });
+    EXPECT_TRUE(form().close());
+    EXPECT_EQ(steps, (QStringList{"first", "second"}));
+}
+
+} // namespace
