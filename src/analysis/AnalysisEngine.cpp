@@ -80,11 +80,12 @@ void ApplyKeywords(Document &document)
         wide.reset();
         for (int k = 0; k < KeywordCount; ++k) {
             Keyword &keyword = *KeywordTable[k];
+            // The expression decides first, so the name is searched only in lines that match.
+            if (!keyword.Expression.isEmpty() && !expressions[k].matches(wide.of(line), i))
+                continue;
             // An empty name is never found in a line (indexOf would say 0).
             const qsizetype found = keyword.Name.isEmpty() ? -1 : line.indexOf(keyword.Name);
-            const bool matched = keyword.Expression.isEmpty() ? found >= 0
-                                                              : expressions[k].matches(wide.of(line), i);
-            if (!matched)
+            if (keyword.Expression.isEmpty() && found < 0)
                 continue;
             if (keyword.FirstWord && found != 0)
                 continue;

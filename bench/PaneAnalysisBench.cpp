@@ -1,0 +1,96 @@
+// The window's analysis: the default template run into a real pane, with its
+// highlighting and the repaint that follows, against the same run into a
+// recording document.
+#include "BenchSummary.h"
+#include "GeneratedConfig.h"
+
+#include "analysis/AnalysisEngine.h"
+#include "analysis/ScriptTemplate.h"
+#include "analysis/TextDocument.h"
+#include "analysis/TextTree.h"
+#include "workspace/pane/ConfigPane.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+namespace {
+
+constexpr int ConfigLines = 200000;
+const QString ModeCaption = QStringLiteral("Default Mode");
+
+const QString &Configuration()
+{
+    static const QString text = GeneratedConfiguration(ConfigLines);
+    return text;
+}
+
+void RunDefaultTemplate(Document &document, Tree &tree)
+{
+    ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
+    RunAnalysis(document, tree, ModeCaption);
+}
+
+void BM_CoreRun(benchmark::State &state)
+{
+    TextTree tree;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TextDocument document(Configuration());
+        state.ResumeTiming();
+        RunDefaultTemplate(document, tree);
+    }
+    state.counters["lines_per_s"] = benchmark::Counter(ConfigLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+// The pane as the main window shows it.
+class ShownPane {
+public:
+    ShownPane()
+    {
+        pane.resize(500, 575);
+        pane.show();
+        QCoreApplication::processEvents();
+    }
+    ConfigPane pane;
+};
+
+void BM_PaneRun(benchmark::State &state)
+{
+    ShownPane shown;
+    TextTree tree;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.pane.setConfigurationText(Configuration());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        RunDefaultTemplate(shown.pane, tree);
+        // The formatting batch closes and the pane repaints on the next turn.
+        QCoreApplication::processEvents();
+    }
+    state.counters["lines_per_s"] = benchmark::Counter(ConfigLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PaneRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+// For reference: putting the text into the pane and its first paint.
+void BM_PaneLoad(benchmark::State &state)
+{
+    ShownPane shown;
+    for (auto _ : state) {
+        shown.pane.setConfigurationText(Configuration());
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PaneLoad)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return RunBenchmarksWithRatios(argc, argv, {{"analysis run into the pane vs into a recording document",
+                                                 {"BM_PaneRun", ""}, {"BM_CoreRun", ""}, 2.0}});
+}
