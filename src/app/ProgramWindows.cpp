@@ -4,6 +4,13 @@
 #include "analysis/ui/ModeSelection.h"
 #include "analysis/ui/SelfDefMode.h"
 #include "app/TAboutBox.h"
+#include "confdb/ui/DelRecordForm.h"
+#include "confdb/ui/LoadConfForm.h"
+#include "confdb/ui/RecordCommands.h"
+#include "confdb/ui/SaveDialogForm.h"
+#include "confdb/ui/SelectDbForm.h"
+#include "search/ui/SearchCommand.h"
+#include "search/ui/SearchDbForm.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/MainFrm.h"
 #include "workspace/pane/ConfigPane.h"
@@ -14,11 +21,19 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     // The editor comes first because the mode dialog holds it from its creation.
     SelfDefMode = std::make_unique<TSelfDefMode>();
     ModeSelection = std::make_unique<TModeSelection>(*MainForm->MyConf, *MainForm->MyTree, *SelfDefMode, programFolder);
+    const RecordWorkspace workspace = WorkspaceOf(*MainForm, programFolder);
+    SaveDialogForm = std::make_unique<TSaveDialogForm>(workspace);
+    LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
+    DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
+    SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
+    SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     KWStatForm = std::make_unique<TKWStatForm>();
     AboutBox = std::make_unique<TAboutBox>();
 
     MainForm->setAnalysisDialogs(*ModeSelection, *KWStatForm);
     MainForm->setAboutBox(*AboutBox);
+    ConnectRecordCommands(*MainForm, *SaveDialogForm, *SelectDbForm);
+    ConnectSearchCommand(*MainForm, *SearchDbForm);
 }
 
 ProgramWindows::~ProgramWindows() = default;

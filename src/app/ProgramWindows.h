@@ -5,9 +5,14 @@
 #include <memory>
 
 class TAboutBox;
+class TDelRecordForm;
 class TKWStatForm;
+class TLoadConfForm;
 class TMainForm;
 class TModeSelection;
+class TSaveDialogForm;
+class TSearchDbForm;
+class TSelectDbForm;
 class TSelfDefMode;
 
 // Every window of the program, created once at start-up in a fixed order and
@@ -19,6 +24,11 @@ struct ProgramWindows {
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TSelfDefMode> SelfDefMode;
     std::unique_ptr<TModeSelection> ModeSelection;
+    std::unique_ptr<TSaveDialogForm> SaveDialogForm;
+    std::unique_ptr<TLoadConfForm> LoadConfForm;
+    std::unique_ptr<TDelRecordForm> DelRecordForm;
+    std::unique_ptr<TSelectDbForm> SelectDbForm;
+    std::unique_ptr<TSearchDbForm> SearchDbForm;
     std::unique_ptr<TKWStatForm> KWStatForm;
     std::unique_ptr<TAboutBox> AboutBox;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Keyword.h"
+#include "WidgetLookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,24 +30,6 @@ protected:
         ClearStatistics();
     }
 };
-
-// A control of a dialog by its object name; a missing one fails the test.
-template <typename Control>
-Control &Find(const QWidget &dialog, const char *objectName)
-{
-    auto *control = dialog.findChild<Control *>(QLatin1String(objectName));
-    if (!control)
-        throw std::logic_error(std::string("no control named ") + objectName);
-    return *control;
-}
-
-inline QStringList Entries(const QListWidget &list)
-{
-    QStringList entries;
-    for (int row = 0; row < list.count(); ++row)
-        entries << list.item(row)->text();
-    return entries;
-}
 
 inline void SelectEntry(QListWidget &list, const QString &text)
 {

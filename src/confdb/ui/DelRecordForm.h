@@ -1,0 +1,15 @@
+#pragma once
+
+#include "confdb/ui/LoadConfForm.h"
+
+// The load-record dialog whose Ok deletes every record of the chosen name, at
+// once and without asking; it stays open with its list refilled.
+class TDelRecordForm : public TLoadConfForm {
+    Q_OBJECT
+
+public:
+    explicit TDelRecordForm(RecordWorkspace workspace, QWidget *parent = nullptr);
+
+    // Delete.
+    void OkClick() override;
+};

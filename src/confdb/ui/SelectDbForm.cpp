@@ -1,0 +1,101 @@
+#include "confdb/ui/SelectDbForm.h"
+
+#include "analysis/ui/DialogPlacement.h"
+#include "analysis/ui/NamedWidget.h"
+#include "confdb/DatabaseFolder.h"
+#include "confdb/ui/DelRecordForm.h"
+#include "confdb/ui/DialogButtons.h"
+#include "confdb/ui/LoadConfForm.h"
+#include "uikit/Modal.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSelectDbForm::TSelectDbForm(TLoadConfForm &loadConfForm, TDelRecordForm &delRecordForm, const QString &programFolder,
+                             QWidget *parent)
+    : TSelectDbForm(programFolder, parent)
+{
+    loadConfForm_ = &loadConfForm;
+    delRecordForm_ = &delRecordForm;
+}
+
+TSelectDbForm::TSelectDbForm(const QString &programFolder, QWidget *parent)
+    : QDialog(parent),
+      programFolder_(programFolder),
+      formLayout_(new QVBoxLayout(this)),
+      LoadDbBox(NamedWidget<QListWidget>("LoadDbBox")),
+      Ok(DialogButton("Ok", QStringLiteral("&Ok"))),
+      Cancel(DialogButton("Cancel", QStringLiteral("&Cancel")))
+{
+    setWindowTitle(QStringLiteral("Select a Configuration Database"));
+    setFixedSize(340, 367);
+    LoadDbBox->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    formLayout_->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
+    formLayout_->addWidget(LoadDbBox, 1);
+    formLayout_->addLayout(ButtonRow({Ok, Cancel}));
+
+    connect(Ok, &QPushButton::clicked, this, &TSelectDbForm::OkClick);
+    connect(LoadDbBox, &QListWidget::itemDoubleClicked, this, &TSelectDbForm::LoadDbBoxDblClick);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSelectDbForm::setMode(PickMode mode)
+{
+    mode_ = mode;
+}
+
+TSelectDbForm::PickMode TSelectDbForm::mode() const
+{
+    return mode_;
+}
+
+int TSelectDbForm::ShowModal()
+{
+    RefillDatabases();
+    return ExecModal(*this);
+}
+
+void TSelectDbForm::RefillDatabases()
+{
+    LoadDbBox->clear();
+    LoadDbBox->addItems(ListConfigDatabases(programFolder_));
+}
+
+void TSelectDbForm::OkClick()
+{
+    const std::optional<QString> database = chosenDatabase();
+    accept();
+    TLoadConfForm &recordForm = mode_ == PickMode::Load ? *loadConfForm_ : *delRecordForm_;
+    recordForm.ShowModal(database);
+}
+
+void TSelectDbForm::LoadDbBoxDblClick()
+{
+    OkClick();
+}
+
+QStringList TSelectDbForm::ChosenDatabases() const
+{
+    QStringList chosen;
+    for (int row = 0; row < LoadDbBox->count(); ++row) {
+        if (LoadDbBox->item(row)->isSelected())
+            chosen << LoadDbBox->item(row)->text();
+    }
+    return chosen;
+}
+
+std::optional<QString> TSelectDbForm::chosenDatabase() const
+{
+    const QStringList chosen = ChosenDatabases();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.front();
+}
+
+void TSelectDbForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
+}

@@ -1,0 +1,131 @@
+#include "search/ui/SearchResultForm.h"
+
+#include "analysis/ui/DialogPlacement.h"
+#include "analysis/ui/NamedWidget.h"
+#include "confdb/ui/DialogButtons.h"
+#include "confdb/ui/RecordLoad.h"
+#include "search/LineMark.h"
+#include "search/SearchResultRecord.h"
+#include "workspace/pane/ConfigPane.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { IdColumn, DatabaseColumn, RecordColumn, BriefColumn, LineColumn, GoToColumn, ColumnCount };
+
+constexpr int ColumnWidths[ColumnCount] = {64, 84, 106, 166, 64, 91};
+constexpr int GridHeight = 225;
+constexpr int StoredNameRole = Qt::UserRole;
+
+QTableWidgetItem *ReadOnlyCell(const QString &text)
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return cell;
+}
+
+// The id column is a heading column: it looks like the heading row.
+QTableWidgetItem *IdCell(int id, const QPalette &palette)
+{
+    QTableWidgetItem *cell = ReadOnlyCell(QString::number(id));
+    cell->setBackground(palette.button());
+    cell->setForeground(palette.buttonText());
+    return cell;
+}
+
+// The shown name, with the stored bytes the lookup needs, which the shown text may not give back.
+QTableWidgetItem *RecordCell(const QByteArray &recordName)
+{
+    QTableWidgetItem *cell = ReadOnlyCell(QString::fromUtf8(recordName));
+    cell->setData(StoredNameRole, recordName);
+    return cell;
+}
+
+} // namespace
+
+TSearchResultForm::TSearchResultForm(const QList<SRTable> &results, RecordWorkspace workspace, QWidget *parent)
+    : QDialog(parent),
+      workspace_(std::move(workspace)),
+      ResultTable(NamedWidget<QTableWidget>("ResultTable", 0, static_cast<int>(ColumnCount))),
+      Ok(DialogButton("Ok", QStringLiteral("&Ok")))
+{
+    setWindowTitle(QStringLiteral("Display Search Results"));
+    setFixedSize(612, 282);
+
+    ResultTable->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Database"), QStringLiteral("Record"),
+                                            QStringLiteral("Brief"), QStringLiteral("Line"), QStringLiteral("Go to...")});
+    for (int column = 0; column < ColumnCount; ++column)
+        ResultTable->setColumnWidth(column, ColumnWidths[column]);
+    ResultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ResultTable->verticalHeader()->hide();
+    ResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per row at the default height: a long line or name is cut short, not wrapped.
+    ResultTable->setWordWrap(false);
+    ResultTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ResultTable->setFixedHeight(GridHeight);
+    fillGrid(results);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ResultTable);
+    layout->addStretch();
+    layout->addLayout(ButtonRow({Ok}));
+    layout->addStretch();
+
+    // Enter closes the window; it never opens whichever hit happens to have the focus.
+    Ok->setDefault(true);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TSearchResultForm::fillGrid(const QList<SRTable> &results)
+{
+    ResultTable->setRowCount(static_cast<int>(results.size()));
+    for (int row = 0; row < ResultTable->rowCount(); ++row) {
+        const SRTable &result = results[row];
+        ResultTable->setItem(row, IdColumn, IdCell(row + 1, palette()));
+        ResultTable->setItem(row, DatabaseColumn, ReadOnlyCell(result.Database));
+        ResultTable->setItem(row, RecordColumn, RecordCell(result.Record));
+        ResultTable->setItem(row, BriefColumn, ReadOnlyCell(QString::fromUtf8(result.Brief)));
+        ResultTable->setItem(row, LineColumn, ReadOnlyCell(QString::number(result.Line)));
+        // A cell widget moves with its row when the grid scrolls.
+        auto *goTo = NamedWidget<QPushButton>("GoTo", QStringLiteral("Go to..."));
+        goTo->setAutoDefault(false);
+        connect(goTo, &QPushButton::clicked, this, [this, row] { OpenSearchResult(row); });
+        ResultTable->setCellWidget(row, GoToColumn, goTo);
+    }
+}
+
+void TSearchResultForm::OpenSearchResult(int row)
+{
+    const QString databaseFile = ResultTable->item(row, DatabaseColumn)->text();
+    const QTableWidgetItem *recordCell = ResultTable->item(row, RecordColumn);
+    const QByteArray recordName = recordCell->data(StoredNameRole).toByteArray();
+    const int lineNumber = ResultTable->item(row, LineColumn)->text().toInt();
+    const bool ran = LoadRecordIntoWorkspace(workspace_, *this, recordCell->text(), [&] {
+        return LoadSearchResult(workspace_.programFolder, databaseFile, recordName);
+    });
+    if (ran)
+        markHitLine(lineNumber);
+}
+
+void TSearchResultForm::markHitLine(int lineNumber)
+{
+    ConfigPane &pane = workspace_.MyConf;
+    // The record may be gone or changed since the search: then there is no such line to mark.
+    const std::optional<LineSpan> span = LineSpanOf(pane.configurationText(), lineNumber);
+    if (!span)
+        return;
+    pane.selectRange(static_cast<int>(span->start), static_cast<int>(span->length));
+    pane.markLine(lineNumber - 1, Qt::cyan);
+}
+
+void TSearchResultForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
+}

@@ -1,0 +1,137 @@
+#include "RecordUiTesting.h"
+
+#include "confdb/RecordOperations.h"
+#include "confdb/ui/DelRecordForm.h"
+
+#include <QPushButton>
+
+namespace {
+
+class DelRecordFormTest : public RecordUiTest {
+protected:
+    void saveRecord(const QByteArray &name, const QByteArray &text)
+    {
+        ASSERT_EQ(SaveConfigRecord(folder.path(), name, text, {}).outcome, SaveOutcome::Saved);
+    }
+
+    void showFor(const QString &database)
+    {
+        dialog.ShowModal(database);
+        dialog.show();
+    }
+
+    QListWidget &list() { return Find<QListWidget>(dialog, "LoadConfBox"); }
+
+    QStringList namesIn(const QString &database) const
+    {
+        QStringList names;
+        for (const QByteArray &name : ListRecordNames(folder.path(), database).names)
+            names << QString::fromUtf8(name);
+        return names;
+    }
+
+    TDelRecordForm dialog{workspace()};
+};
+
+TEST_F(DelRecordFormTest, HasTheLoadDialogsLayoutUnderItsOwnCaption)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Delete a Configuration Record In Database");
+    EXPECT_EQ(dialog.size(), QSize(340, 367));
+    EXPECT_EQ(list().selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(DelRecordFormTest, OkDeletesEveryRowOfTheNameTellsItAndStaysWithTheListRefilled)
+{
+    saveRecord("core", "one");
+    saveRecord("edge", "two");
+    saveRecord("core", "three");
+    pane.setConfigurationText("work in progress");
+    showFor("ConfDB");
+    ClickEntry(list(), "core");
+    QTest::mouseClick(&Find<QPushButton>(dialog, "Ok"), Qt::LeftButton);
+
+    EXPECT_EQ(capture.messages, QStringList{"Record core has been deleted!"});
+    EXPECT_EQ(Entries(list()), QStringList{"edge"});
+    EXPECT_EQ(namesIn("ConfDB"), QStringList{"edge"});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(pane.configurationText(), "work in progress");
+}
+
+TEST_F(DelRecordFormTest, DoubleClickDeletesAtOnce)
+{
+    saveRecord("core", "one");
+    saveRecord("edge", "two");
+    showFor("ConfDB");
+    DoubleClickEntry(list(), "edge");
+
+    EXPECT_EQ(capture.messages, QStringList{"Record edge has been deleted!"});
+    EXPECT_EQ(Entries(list()), QStringList{"core"});
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(DelRecordFormTest, NoRecordChosenIsTold)
+{
+    saveRecord("core", "one");
+    showFor("ConfDB");
+    dialog.OkClick();
+
+    EXPECT_EQ(capture.messages, QStringList{"Please select a configuration record!"});
+    EXPECT_EQ(namesIn("ConfDB"), QStringList{"core"});
+}
+
+TEST_F(DelRecordFormTest, ABackupRecordIsDeletedFromItsOwnDatabaseOnly)
+{
+    saveRecord("Backup_2026-12-15 14:03:07", "default database");
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_2026-12-15 14:03:07", "from the device");
+    folder.addBackup("R1", "Backup_2026-12-16 14:03:07", "from the device");
+    showFor("R1");
+    DoubleClickEntry(list(), "Backup_2026-12-15 14:03:07");
+
+    EXPECT_EQ(namesIn("R1"), QStringList{"Backup_2026-12-16 14:03:07"});
+    EXPECT_EQ(namesIn("ConfDB"), QStringList{"Backup_2026-12-15 14:03:07"});
+}
+
+TEST_F(DelRecordFormTest, DatabaseGoneSinceListingIsToldAndTheDialogStays)
+{
+    saveRecord("core", "one");
+    showFor("ConfDB");
+    QDir(folder.filePath("ConfDB")).removeRecursively();
+    DoubleClickEntry(list(), "core");
+
+    EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(DelRecordFormTest, TableGoneSinceListingStaysSilent)
+{
+    saveRecord("core", "one");
+    showFor("ConfDB");
+    folder.write("ConfDB/ConfDB.db", {});
+    DoubleClickEntry(list(), "core");
+
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// Names that a delete by pattern would take along with the chosen one.
+class AwkwardNamesDeleted : public DelRecordFormTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(AwkwardNamesDeleted, TakeNoOtherRecordAlong)
+{
+    const QStringList names = {"100%", "100", "1000", "%", "a_b", "axb", "it's", "say \"hi\""};
+    for (const QString &name : names)
+        saveRecord(name.toUtf8(), "text");
+    showFor("ConfDB");
+    const QString wanted = QString::fromUtf8(GetParam());
+    DoubleClickEntry(list(), wanted);
+
+    QStringList remaining = names;
+    remaining.removeAll(wanted);
+    EXPECT_EQ(namesIn("ConfDB"), remaining);
+    EXPECT_EQ(capture.messages, QStringList{"Record " + wanted + " has been deleted!"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AwkwardNamesDeleted, ::testing::Values("100%", "%", "a_b", "it's", "say \"hi\""));
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "RecordUiTesting.h"
+
+#include "confdb/RecordOperations.h"
+#include "confdb/ui/DelRecordForm.h"
+#include "confdb/ui/LoadConfForm.h"
+#include "confdb/ui/SelectDbForm.h"
+
+#include <QPushButton>
+
+namespace {
+
+using PickMode = TSelectDbForm::PickMode;
+
+class SelectDbFormTest : public RecordUiTest {
+protected:
+    SelectDbFormTest()
+    {
+        SaveConfigRecord(folder.path(), "core", "hostname R1", {});
+        folder.createBackupDb("R1");
+        folder.addBackup("R1", "Backup_2026-12-15 14:03:07", "from the device");
+    }
+
+    QListWidget &databases() { return Find<QListWidget>(picker, "LoadDbBox"); }
+
+    // Answers the picker's showing with `pick`, and the record dialog's by taking its list.
+    void answerPickerWith(std::function<void()> pick)
+    {
+        modal.answers.push_back([this, pick](QDialog &shown) {
+            shown.show();
+            pick();
+            return shown.result();
+        });
+        modal.answers.push_back([this](QDialog &shown) {
+            recordsShown = Entries(Find<QListWidget>(shown, "LoadConfBox"));
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
+
+    TLoadConfForm loadConfForm{workspace()};
+    TDelRecordForm delRecordForm{workspace()};
+    TSelectDbForm picker{loadConfForm, delRecordForm, folder.path()};
+    QStringList recordsShown;
+};
+
+TEST_F(SelectDbFormTest, HasItsCaptionSizeAndControls)
+{
+    EXPECT_EQ(picker.windowTitle(), "Select a Configuration Database");
+    EXPECT_EQ(picker.size(), QSize(340, 367));
+    EXPECT_EQ(databases().selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(Find<QPushButton>(picker, "Ok").text(), "&Ok");
+    EXPECT_EQ(Find<QPushButton>(picker, "Cancel").text(), "&Cancel");
+}
+
+TEST_F(SelectDbFormTest, ShowingListsEachDatabaseByItsNameBeforeTheFirstDot)
+{
+    folder.write("ConfDB/confdb.db", {});
+    folder.write("ConfDB/R2.old.db", {});
+    folder.write("ConfDB/notes.txt", {});
+    picker.ShowModal();
+
+    QStringList listed = Entries(databases());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"ConfDB", "R1", "R2", "confdb"}));
+    EXPECT_EQ(modal.shown, QStringList{"TSelectDbForm"});
+}
+
+TEST_F(SelectDbFormTest, EachShowingRefillsTheListAndClearsTheChoice)
+{
+    picker.ShowModal();
+    picker.show();
+    ClickEntry(databases(), "R1");
+    folder.write("ConfDB/R3.db", {});
+    picker.ShowModal();
+
+    EXPECT_EQ(databases().count(), 3);
+    EXPECT_TRUE(databases().selectedItems().isEmpty());
+}
+
+struct PickCase {
+    const char *label;
+    PickMode mode;
+    const char *recordDialog;
+};
+
+class PickModes : public SelectDbFormTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickModes, OkClosesThePickerAndShowsTheRecordDialogOfTheModeOnTheChosenDatabase)
+{
+    picker.setMode(GetParam().mode);
+    answerPickerWith([this] {
+        ClickEntry(databases(), "R1");
+        QTest::mouseClick(&Find<QPushButton>(picker, "Ok"), Qt::LeftButton);
+    });
+    picker.ShowModal();
+
+    EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", GetParam().recordDialog}));
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(recordsShown, QStringList{"Backup_2026-12-15 14:03:07"});
+}
+
+TEST_P(PickModes, DoubleClickPicksLikeOk)
+{
+    picker.setMode(GetParam().mode);
+    answerPickerWith([this] { DoubleClickEntry(databases(), "ConfDB"); });
+    picker.ShowModal();
+
+    EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", GetParam().recordDialog}));
+    EXPECT_EQ(recordsShown, QStringList{"core"});
+}
+
+TEST_P(PickModes, OkWithoutAChoiceShowsTheRecordDialogWithAnEmptyList)
+{
+    picker.setMode(GetParam().mode);
+    answerPickerWith([this] { picker.OkClick(); });
+    picker.ShowModal();
+
+    EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", GetParam().recordDialog}));
+    EXPECT_TRUE(recordsShown.isEmpty());
+    EXPECT_TRUE(capture.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PickModes,
+                         ::testing::Values(PickCase{"Load", PickMode::Load, "TLoadConfForm"},
+                                           PickCase{"Delete", PickMode::Delete, "TDelRecordForm"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SelectDbFormTest, ModeLastsUntilTheNextCommandSetsIt)
+{
+    picker.setMode(PickMode::Delete);
+    answerPickerWith([this] { picker.OkClick(); });
+    picker.ShowModal();
+    answerPickerWith([this] { picker.OkClick(); });
+    picker.ShowModal();
+
+    EXPECT_EQ(picker.mode(), PickMode::Delete);
+    EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", "TDelRecordForm", "TSelectDbForm", "TDelRecordForm"}));
+}
+
+TEST_F(SelectDbFormTest, AFileWithDotsAddressesTheDatabaseOfItsFirstNameWhichHasNoTable)
+{
+    folder.write("ConfDB/R7.old.db", "not read");
+    picker.setMode(PickMode::Load);
+    answerPickerWith([this] { DoubleClickEntry(databases(), "R7"); });
+    picker.ShowModal();
+
+    EXPECT_TRUE(recordsShown.isEmpty());
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_TRUE(folder.exists("ConfDB/R7.db"));
+}
+
+TEST_F(SelectDbFormTest, CancelShowsNoRecordDialog)
+{
+    modal.answers.push_back([this](QDialog &shown) {
+        shown.show();
+        QTest::mouseClick(&Find<QPushButton>(picker, "Cancel"), Qt::LeftButton);
+        return shown.result();
+    });
+    picker.ShowModal();
+
+    EXPECT_EQ(modal.shown, QStringList{"TSelectDbForm"});
+    EXPECT_FALSE(picker.isVisible());
+}
+
+} // namespace

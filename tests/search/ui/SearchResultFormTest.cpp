@@ -1,0 +1,258 @@
+#include "SearchUiTesting.h"
+
+#include "confdb/RecordOperations.h"
+#include "search/SearchDatabases.h"
+#include "search/ui/SearchResultForm.h"
+#include "workspace/TopologyPicture.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// "line 1\nline 2\n...": each line names its number.
+QByteArray NumberedLines(int count, const QByteArray &prefix = "line ")
+{
+    QByteArray text;
+    for (int line = 1; line <= count; ++line)
+        text += prefix + QByteArray::number(line) + "\n";
+    return text;
+}
+
+class SearchResultFormTest : public RecordUiTest {
+protected:
+    void save(const QByteArray &name, const QByteArray &text, const QByteArray &pictureBytes = {})
+    {
+        const QString path = pictureBytes.isEmpty() ? QString() : pictureFile("saved.jpg", pictureBytes);
+        ASSERT_EQ(SaveConfigRecord(folder.path(), name, text, path).outcome, SaveOutcome::Saved);
+    }
+
+    // The results window of a real search, shown.
+    TSearchResultForm &showResults(const QStringList &databases, const QByteArray &keyword)
+    {
+        const SearchResult result = SearchDatabases(folder.path(), {databases, keyword, true});
+        window = std::make_unique<TSearchResultForm>(result.rows, workspace());
+        window->show();
+        return *window;
+    }
+
+    QTableWidget &grid() { return Find<QTableWidget>(*window, "ResultTable"); }
+    QPushButton &goTo(int row) { return *qobject_cast<QPushButton *>(grid().cellWidget(row, 5)); }
+
+    void expectLineMarked(int lineNumber, const QString &lineText)
+    {
+        const LineMarkSeen mark = LineMarkOf(pane);
+        EXPECT_EQ(mark.block, lineNumber - 1);
+        EXPECT_EQ(mark.background, QColor(0, 255, 255));
+        EXPECT_EQ(pane.textCursor().selectedText(), lineText);
+    }
+
+    std::unique_ptr<TSearchResultForm> window;
+};
+
+TEST_F(SearchResultFormTest, HasItsCaptionSizeAndGrid)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+
+    EXPECT_EQ(window->windowTitle(), "Display Search Results");
+    EXPECT_EQ(window->size(), QSize(612, 282));
+    QStringList headers;
+    QList<int> widths;
+    for (int column = 0; column < grid().columnCount(); ++column) {
+        headers << grid().horizontalHeaderItem(column)->text();
+        widths << grid().columnWidth(column);
+    }
+    EXPECT_EQ(headers, (QStringList{"id", "Database", "Record", "Brief", "Line", "Go to..."}));
+    EXPECT_EQ(widths, (QList<int>{64, 84, 106, 166, 64, 91}));
+    EXPECT_EQ(grid().horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(grid().editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Find<QPushButton>(*window, "Ok").text(), "&Ok");
+}
+
+TEST_F(SearchResultFormTest, OneHitGivesTheHeadingAndRowOne)
+{
+    save("core", "hostname R1\ninterface Gi0/1");
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_1", "hostname R1");
+    showResults({"R1"}, "hostname");
+
+    EXPECT_EQ(GridRows(grid()), QStringList{"1|R1.db|Backup_1|hostname R1|1|Go to..."});
+}
+
+TEST_F(SearchResultFormTest, GoToLoadsTheRecordSelectsTheHitLineMarksItCyanAndCloses)
+{
+    const QByteArray blue = JpegOf(Qt::blue);
+    QByteArray text = NumberedLines(150);
+    text.replace("line 120\n", "interface Gi0/120\n");
+    save("core", text, blue);
+    showResults({"ConfDB"}, "Gi0/120");
+    QTest::mouseClick(&goTo(0), Qt::LeftButton);
+
+    EXPECT_EQ(pane.configurationText().toUtf8(), text);
+    expectLineMarked(120, "interface Gi0/120");
+    EXPECT_TRUE(ShowsColour(picture, Qt::blue));
+    EXPECT_EQ(outfileBytes(), blue);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(capture.messages.isEmpty());
+}
+
+TEST_F(SearchResultFormTest, AHitInABackupDatabaseIsReadThroughItsOwnTable)
+{
+    save("Backup_1", "default database\nhostname R9");
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_1", "hostname R1\r\ninterface Gi0/1\r\n");
+    showResults({"R1"}, "interface");
+    QTest::mouseClick(&goTo(0), Qt::LeftButton);
+
+    EXPECT_EQ(pane.configurationText(), "hostname R1\ninterface Gi0/1\n");
+    expectLineMarked(2, "interface Gi0/1");
+}
+
+TEST_F(SearchResultFormTest, RecordWithoutPictureLeavesThePictureShown)
+{
+    picture.showPicture(pictureFile("shown.jpg", JpegOf(Qt::red)));
+    save("plain", "hostname R2");
+    showResults({"ConfDB"}, "R2");
+    goTo(0).click();
+
+    EXPECT_EQ(pane.configurationText(), "hostname R2");
+    EXPECT_TRUE(ShowsColour(picture, Qt::red));
+}
+
+TEST_F(SearchResultFormTest, RecordDeletedAfterTheSearchEmptiesThePaneClosesAndMarksNothing)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    pane.setConfigurationText("work in progress");
+    ASSERT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "core").status.outcome, DbOutcome::Done);
+    goTo(0).click();
+
+    EXPECT_EQ(pane.configurationText(), "");
+    EXPECT_EQ(LineMarkOf(pane).block, -1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(capture.messages.isEmpty());
+}
+
+TEST_F(SearchResultFormTest, RecordChangedToFewerLinesIsLoadedWithoutAMark)
+{
+    save("core", "hostname R1\ninterface Gi0/1\ninterface Gi0/2");
+    showResults({"ConfDB"}, "Gi0/2");
+    ASSERT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "core").status.outcome, DbOutcome::Done);
+    save("core", "hostname R1");
+    goTo(0).click();
+
+    EXPECT_EQ(pane.configurationText(), "hostname R1");
+    EXPECT_EQ(LineMarkOf(pane).block, -1);
+}
+
+TEST_F(SearchResultFormTest, DatabaseGoneIsToldAndTheWindowStaysWithTheEmptiedPane)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    pane.setConfigurationText("work in progress");
+    QDir(folder.filePath("ConfDB")).removeRecursively();
+    goTo(0).click();
+
+    EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
+    EXPECT_EQ(pane.configurationText(), "");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SearchResultFormTest, TableGoneStaysSilentWithTheWindowOpenAndThePaneEmptied)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    pane.setConfigurationText("work in progress");
+    folder.write("ConfDB/ConfDB.db", {});
+    goTo(0).click();
+
+    EXPECT_TRUE(capture.messages.isEmpty());
+    EXPECT_EQ(pane.configurationText(), "");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SearchResultFormTest, PictureThatCannotBeDecodedThrowsWithTheTextInThePaneAndNoMark)
+{
+    save("broken", "hostname R3", "not a picture at all");
+    showResults({"ConfDB"}, "hostname");
+
+    EXPECT_THROW(window->OpenSearchResult(0), PictureError);
+    EXPECT_EQ(pane.configurationText(), "hostname R3");
+    EXPECT_EQ(LineMarkOf(pane).block, -1);
+}
+
+// Names that a careless lookup would match by pattern or quote badly.
+class AwkwardNamesOpened : public SearchResultFormTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(AwkwardNamesOpened, OpenTheirOwnRecord)
+{
+    const QList<QByteArray> names = {"100", "100%", "%", "axb", "a_b", "it's", "say \"hi\"", "caf\xE9"};
+    for (const QByteArray &name : names)
+        save(name, "hostname of " + name);
+    showResults({"ConfDB"}, "hostname");
+    const QByteArray wanted = GetParam();
+    goTo(static_cast<int>(names.indexOf(wanted))).click();
+
+    EXPECT_EQ(pane.configurationText(), QString::fromUtf8("hostname of " + wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AwkwardNamesOpened, ::testing::Values("100%", "%", "a_b", "it's", "say \"hi\"", "caf\xE9"));
+
+TEST_F(SearchResultFormTest, AfterScrollingTheButtonInARowsCellOpensThatRow)
+{
+    save("core", NumberedLines(60, "interface Vlan"));
+    showResults({"ConfDB"}, "interface");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    grid().scrollToBottom();
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid().verticalScrollBar()->value(), 0);
+
+    const int lastShownRow = grid().rowAt(grid().viewport()->height() - 3);
+    ASSERT_GT(lastShownRow, 40);
+    const QRect cell = grid().visualRect(grid().model()->index(lastShownRow, 5));
+    auto *underCursor = qobject_cast<QPushButton *>(grid().viewport()->childAt(cell.center()));
+    ASSERT_EQ(underCursor, &goTo(lastShownRow));
+    QTest::mouseClick(underCursor, Qt::LeftButton);
+
+    const int lineNumber = lastShownRow + 1;
+    expectLineMarked(lineNumber, QStringLiteral("interface Vlan%1").arg(lineNumber));
+}
+
+struct CloseCase {
+    const char *label;
+    std::function<void(TSearchResultForm &)> close;
+};
+
+void PrintTo(const CloseCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class ClosingWithoutAHit : public SearchResultFormTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingWithoutAHit, LeavesThePaneAsItWas)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    pane.setConfigurationText("work in progress");
+    goTo(0).setFocus();
+    ASSERT_EQ(window->focusWidget(), &goTo(0));
+    GetParam().close(*window);
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(pane.configurationText(), "work in progress");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingWithoutAHit,
+    ::testing::Values(
+        CloseCase{"OkButton", [](TSearchResultForm &w) { QTest::mouseClick(&Find<QPushButton>(w, "Ok"), Qt::LeftButton); }},
+        CloseCase{"EnterWhileAGoToHasTheFocus", [](TSearchResultForm &w) { QTest::keyClick(w.focusWidget(), Qt::Key_Return); }}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
