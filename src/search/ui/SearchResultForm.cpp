@@ -122,6 +122,8 @@ void TSearchResultForm::markHitLine(int lineNumber)
         return;
     pane.selectRange(static_cast<int>(span->start), static_cast<int>(span->length));
     pane.markLine(lineNumber - 1, Qt::cyan);
+    // A hit is read with its surroundings, not at the pane's bottom edge.
+    pane.centerCursor();
 }
 
 void TSearchResultForm::showEvent(QShowEvent *event)
