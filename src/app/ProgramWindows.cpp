@@ -11,9 +11,13 @@
 #include "confdb/ui/SelectDbForm.h"
 #include "search/ui/SearchCommand.h"
 #include "search/ui/SearchDbForm.h"
+#include "terminal/TelnetDevForm.h"
+#include "uikit/Modal.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/MainFrm.h"
 #include "workspace/pane/ConfigPane.h"
+
+#include <QAction>
 
 ProgramWindows::ProgramWindows(const QString &programFolder)
 {
@@ -25,6 +29,11 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SaveDialogForm = std::make_unique<TSaveDialogForm>(workspace);
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
+    TelnetDevForm = std::make_unique<TTelnetDevForm>(*MainForm->MyConf);
+    // The Telnet terminal sees typed characters first; the SSH terminal's
+    // handler, added when its dialog is created, comes after it.
+    MainForm->MyConf->addTypedCharacterHandler(
+        [&terminal = TelnetDevForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
     SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     KWStatForm = std::make_unique<TKWStatForm>();
@@ -34,6 +43,10 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     MainForm->setAboutBox(*AboutBox);
     ConnectRecordCommands(*MainForm, *SaveDialogForm, *SelectDbForm);
     ConnectSearchCommand(*MainForm, *SearchDbForm);
+    QObject::connect(MainForm->Telnet, &QAction::triggered, TelnetDevForm.get(),
+                     [&dialog = *TelnetDevForm] { ExecModal(dialog); });
+    MainForm->Telnet->setEnabled(true);
+    MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

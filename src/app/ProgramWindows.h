@@ -14,6 +14,7 @@ class TSaveDialogForm;
 class TSearchDbForm;
 class TSelectDbForm;
 class TSelfDefMode;
+class TTelnetDevForm;
 
 // Every window of the program, created once at start-up in a fixed order and
 // destroyed in the reverse order, dialogs before the main window they use.
@@ -27,6 +28,7 @@ struct ProgramWindows {
     std::unique_ptr<TSaveDialogForm> SaveDialogForm;
     std::unique_ptr<TLoadConfForm> LoadConfForm;
     std::unique_ptr<TDelRecordForm> DelRecordForm;
+    std::unique_ptr<TTelnetDevForm> TelnetDevForm;
     std::unique_ptr<TSelectDbForm> SelectDbForm;
     std::unique_ptr<TSearchDbForm> SearchDbForm;
     std::unique_ptr<TKWStatForm> KWStatForm;

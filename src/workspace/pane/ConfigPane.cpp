@@ -57,6 +57,9 @@ ConfigPane::ConfigPane(QWidget *parent)
     font.setFixedPitch(true);
     setFont(font);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Word-boundary wrapping lays out a long line without blanks (device output,
+    // a binary file) in quadratic time; wrapping anywhere keeps it linear.
+    setWordWrapMode(QTextOption::WrapAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

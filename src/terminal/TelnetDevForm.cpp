@@ -1,0 +1,92 @@
+#include "terminal/TelnetDevForm.h"
+
+#include "analysis/ui/DialogPlacement.h"
+#include "analysis/ui/NamedWidget.h"
+#include "net/Ipv4Address.h"
+#include "uikit/Messages.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
+    : QDialog(parent),
+      TelnetIpIpt(NamedWidget<QLineEdit>("TelnetIpIpt")),
+      TelnetOk(NamedWidget<QPushButton>("TelnetOk", QStringLiteral("&Ok"))),
+      TelnetCancel(NamedWidget<QPushButton>("TelnetCancel", QStringLiteral("&Cancel"))),
+      terminal_(pane)
+{
+    setObjectName(QStringLiteral("TelnetDevForm"));
+    setWindowTitle(QStringLiteral("Telnet to a device"));
+    setFixedSize(330, 104);
+
+    auto *label = new QLabel(QStringLiteral("Target IP Address : "));
+    label->setBuddy(TelnetIpIpt);
+    // Enter in the field connects only when it holds text, so no button may take Enter by default.
+    for (QPushButton *button : {TelnetOk, TelnetCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    TelnetIpIpt->installEventFilter(this);
+
+    connect(TelnetOk, &QPushButton::clicked, this, &TTelnetDevForm::TelnetOkClick);
+    connect(TelnetCancel, &QPushButton::clicked, this, &TTelnetDevForm::TelnetCancelClick);
+    connect(TelnetIpIpt, &QLineEdit::returnPressed, this, &TTelnetDevForm::TelnetIpIptReturnPressed);
+
+    auto *addressRow = new QHBoxLayout;
+    addressRow->addWidget(label);
+    addressRow->addWidget(TelnetIpIpt, 1);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(TelnetOk);
+    buttonRow->addWidget(TelnetCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(addressRow);
+    layout->addLayout(buttonRow);
+}
+
+void TTelnetDevForm::TelnetOkClick()
+{
+    const std::optional<Ipv4Address> address = ParseIpv4Address(TelnetIpIpt->text().toUtf8());
+    if (!address) {
+        ShowMessage(QStringLiteral("Input ip error or null!"));
+        return;
+    }
+    terminal_.Connect(*address);
+    accept();
+}
+
+void TTelnetDevForm::TelnetCancelClick()
+{
+    TelnetIpIpt->clear();
+    reject();
+}
+
+void TTelnetDevForm::TelnetIpIptReturnPressed()
+{
+    if (!TelnetIpIpt->text().isEmpty())
+        TelnetOkClick();
+}
+
+bool TTelnetDevForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TelnetIpIpt && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool returning = reason == Qt::PopupFocusReason
+                               || (reason == Qt::ActiveWindowFocusReason && !awaitingFirstFocus_);
+        if (!returning)
+            TelnetIpIpt->clear();
+        awaitingFirstFocus_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TTelnetDevForm::showEvent(QShowEvent *event)
+{
+    awaitingFirstFocus_ = true;
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "terminal/TelnetTerminal.h"
+
+#include <QDialog>
+
+class ConfigPane;
+class QLineEdit;
+class QPushButton;
+
+// "Telnet to a device": takes a device's IPv4 address and connects the pane's
+// Telnet terminal to it. Owns the terminal, so there is one interactive
+// Telnet connection at most.
+class TTelnetDevForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTelnetDevForm(ConfigPane &pane, QWidget *parent = nullptr);
+
+    TelnetTerminal &Terminal() { return terminal_; }
+
+    // Connects to the typed address and closes the dialog; a bad address shows
+    // "Input ip error or null!", a failed connect throws NetworkError. Either
+    // failure leaves the dialog open.
+    void TelnetOkClick();
+    // Empties the address and closes the dialog; a connection stays open.
+    void TelnetCancelClick();
+
+    QLineEdit *TelnetIpIpt;
+    QPushButton *TelnetOk;
+    QPushButton *TelnetCancel;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void TelnetIpIptReturnPressed();
+
+    TelnetTerminal terminal_;
+    // The field's first focus after the dialog appears counts as entering it;
+    // a later focus from window activation is only a return to it.
+    bool awaitingFirstFocus_ = false;
+};

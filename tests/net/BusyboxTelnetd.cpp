@@ -1,0 +1,45 @@
+#include "BusyboxTelnetd.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+// A listening socket on 127.0.0.1:23 in /proc/net/tcp: local address 0100007F:0017, state 0A.
+bool TelnetPortListening()
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    return table.readAll().contains(" 0100007F:0017 00000000:0000 0A ");
+}
+
+}  // namespace
+
+BusyboxTelnetd::BusyboxTelnetd()
+{
+    server_.setProgram(QStringLiteral("busybox"));
+    server_.setArguments({"telnetd", "-F", "-p", "23", "-b", "127.0.0.1", "-l", "/bin/sh"});
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start();
+    if (!server_.waitForStarted(10'000))
+        throw std::runtime_error("busybox could not be started");
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (TelnetPortListening())
+            return;
+        // Also the pause between looks; a busybox without telnetd ends at once.
+        if (server_.waitForFinished(20))
+            break;
+    }
+    server_.kill();
+    server_.waitForFinished(10'000);
+    throw std::runtime_error("busybox telnetd is not listening on 127.0.0.1:23 (does this busybox have telnetd? "
+                             "Debian's busybox-static has it)");
+}
+
+BusyboxTelnetd::~BusyboxTelnetd()
+{
+    server_.kill();
+    server_.waitForFinished(10'000);
+}

@@ -1,0 +1,198 @@
+// The connect dialog and its wiring into the main window.
+#include "net/NetworkError.h"
+#include "ScriptedTelnetDevice.h"
+#include "TelnetWindows.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string>
+
+using Device = ScriptedTelnetDevice;
+
+namespace {
+
+const QString InputError = QStringLiteral("Input ip error or null!");
+
+TEST_F(TelnetWindowsTest, TheTelnetCommandShowsTheDialogModally)
+{
+    ASSERT_TRUE(windows.MainForm->Telnet->isEnabled());
+    windows.MainForm->Telnet->trigger();
+    EXPECT_EQ(modal.shown, QStringList{"TTelnetDevForm"});
+}
+
+TEST_F(TelnetWindowsTest, DialogHasItsCaptionAndControls)
+{
+    EXPECT_EQ(dialog().windowTitle(), "Telnet to a device");
+    EXPECT_EQ(dialog().minimumSize(), dialog().maximumSize());
+    EXPECT_EQ(dialog().TelnetIpIpt->objectName(), "TelnetIpIpt");
+    EXPECT_TRUE(dialog().TelnetIpIpt->text().isEmpty());
+    EXPECT_EQ(dialog().TelnetOk->objectName(), "TelnetOk");
+    EXPECT_EQ(dialog().TelnetOk->text(), "&Ok");
+    EXPECT_EQ(dialog().TelnetCancel->objectName(), "TelnetCancel");
+    EXPECT_EQ(dialog().TelnetCancel->text(), "&Cancel");
+    QStringList labels;
+    for (const QLabel *label : dialog().findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_EQ(labels, QStringList{"Target IP Address : "});
+}
+
+struct RefusedAddressCase {
+    const char *name;
+    const char *text;
+};
+
+void PrintTo(const RefusedAddressCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RefusedAddress : public TelnetWindowsTest, public ::testing::WithParamInterface<RefusedAddressCase> {};
+
+TEST_P(RefusedAddress, ShowsTheInputErrorAndKeepsTheDialogOpen)
+{
+    Device device;
+    dialog().setResult(QDialog::Rejected);
+    connectTo(QString::fromUtf8(GetParam().text));
+
+    EXPECT_EQ(captured.messages, QStringList{InputError});
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    EXPECT_FALSE(terminal().isConnected());
+    EXPECT_EQ(device.connectionCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress,
+                         ::testing::Values(RefusedAddressCase{"Empty", ""}, RefusedAddressCase{"HostName", "localhost"},
+                                           RefusedAddressCase{"AllOnes", "255.255.255.255"},
+                                           RefusedAddressCase{"PartAbove255", "127.0.0.256"},
+                                           RefusedAddressCase{"NonAscii", "127.0.0.１"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class AcceptedAddress : public TelnetWindowsTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(AcceptedAddress, ConnectsAndClosesTheDialog)
+{
+    Device device;
+    connectTo(QString::fromUtf8(GetParam()));
+
+    EXPECT_TRUE(captured.messages.isEmpty());
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    EXPECT_TRUE(terminal().isConnected());
+    EXPECT_TRUE(eventually([&] { return device.connectionCount() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, AcceptedAddress,
+                         ::testing::Values("127.0.0.1", "127.1", "0x7f000001", "0177.0.0.1"));
+
+TEST_F(TelnetWindowsTest, EnterInTheFieldConnectsWhenItHoldsText)
+{
+    Device device;
+    QTest::keyClick(dialog().TelnetIpIpt, Qt::Key_Return);
+    EXPECT_FALSE(terminal().isConnected());
+    EXPECT_TRUE(captured.messages.isEmpty());
+
+    dialog().TelnetIpIpt->setText("127.0.0.1");
+    QTest::keyClick(dialog().TelnetIpIpt, Qt::Key_Return);
+
+    EXPECT_TRUE(terminal().isConnected());
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    EXPECT_TRUE(eventually([&] { return device.connectionCount() == 1; }));
+}
+
+TEST_F(TelnetWindowsTest, RefusedConnectThrowsTheSystemsMessageAfterClosingTheEarlierConnection)
+{
+    Device device;
+    connectTo("127.0.0.1");
+    type("ab");
+    dialog().setResult(QDialog::Rejected);
+
+    dialog().TelnetIpIpt->setText("127.0.0.2");  // loopback too, but nobody listens there
+    try {
+        dialog().TelnetOkClick();
+        FAIL() << "connected where nobody listens";
+    } catch (const NetworkError &error) {
+        EXPECT_STREQ(error.what(), "Connection refused");
+    }
+
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    EXPECT_EQ(dialog().TelnetIpIpt->text(), "127.0.0.2");
+    EXPECT_FALSE(terminal().isConnected());
+    EXPECT_EQ(terminal().TelnetLine(), "ab");
+    EXPECT_TRUE(eventually([&] { return device.closedByClient(0); }));
+}
+
+struct FocusCase {
+    const char *name;
+    Qt::FocusReason reason;
+    bool firstFocusAfterShowing;
+    bool emptied;
+};
+
+void PrintTo(const FocusCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AddressFocus : public TelnetWindowsTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(AddressFocus, EmptiesTheFieldWhenTheUserEntersIt)
+{
+    const FocusCase &c = GetParam();
+    dialog().show();
+    if (!c.firstFocusAfterShowing) {
+        QFocusEvent first(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(dialog().TelnetIpIpt, &first);
+    }
+    dialog().TelnetIpIpt->setText("10.0.0.1");
+
+    QFocusEvent focus(QEvent::FocusIn, c.reason);
+    QCoreApplication::sendEvent(dialog().TelnetIpIpt, &focus);
+
+    EXPECT_EQ(dialog().TelnetIpIpt->text().isEmpty(), c.emptied);
+    dialog().hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, AddressFocus,
+    ::testing::Values(FocusCase{"Tab", Qt::TabFocusReason, false, true},
+                      FocusCase{"Click", Qt::MouseFocusReason, false, true},
+                      FocusCase{"Shortcut", Qt::ShortcutFocusReason, false, true},
+                      FocusCase{"DialogAppearing", Qt::ActiveWindowFocusReason, true, true},
+                      FocusCase{"ReturnFromAnotherWindow", Qt::ActiveWindowFocusReason, false, false},
+                      FocusCase{"ContextMenuClosing", Qt::PopupFocusReason, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TelnetWindowsTest, CancelEmptiesTheFieldAndLeavesTheConnectionOpen)
+{
+    Device device;
+    connectTo("127.0.0.1");
+    dialog().TelnetIpIpt->setText("10.0.0.9");
+    dialog().setResult(QDialog::Accepted);
+
+    dialog().TelnetCancel->click();
+
+    EXPECT_TRUE(dialog().TelnetIpIpt->text().isEmpty());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    EXPECT_TRUE(terminal().isConnected());
+    EXPECT_FALSE(device.closedByClient(0));
+}
+
+TEST_F(TelnetWindowsTest, ReconnectingClosesTheFirstConnectionAndEmptiesTheLine)
+{
+    Device device({Device::Send("Router>")});
+    connectTo("127.0.0.1");
+    type("show");
+    ASSERT_EQ(terminal().TelnetLine(), "show");
+
+    connectTo("127.0.0.1");
+
+    // The device serves one connection after the other: the second only once the first has ended.
+    ASSERT_TRUE(eventually([&] { return device.connectionCount() == 2; }));
+    EXPECT_TRUE(device.closedByClient(0));
+    EXPECT_TRUE(terminal().TelnetLine().isEmpty());
+    EXPECT_TRUE(terminal().isConnected());
+}
+
+}  // namespace
