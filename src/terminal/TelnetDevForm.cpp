@@ -1,7 +1,7 @@
 #include "terminal/TelnetDevForm.h"
 
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "net/Ipv4Address.h"
 #include "uikit/Messages.h"
 

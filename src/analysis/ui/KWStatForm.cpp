@@ -1,7 +1,8 @@
 #include "analysis/ui/KWStatForm.h"
 
 #include "analysis/Keyword.h"
-#include "analysis/ui/DialogPlacement.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/GridCells.h"
 #include "uikit/Modal.h"
 
 #include <QHeaderView>
@@ -14,22 +15,6 @@ namespace {
 enum Column { IdColumn, NameColumn, SumColumn, ColumnCount };
 
 constexpr int ColumnWidths[ColumnCount] = {64, 103, 96};
-
-QTableWidgetItem *ReadOnlyCell(const QString &text)
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsEnabled);
-    return cell;
-}
-
-// The id column is a heading column: it looks like the heading row.
-QTableWidgetItem *IdCell(int id, const QPalette &palette)
-{
-    QTableWidgetItem *cell = ReadOnlyCell(QString::number(id));
-    cell->setBackground(palette.button());
-    cell->setForeground(palette.buttonText());
-    return cell;
-}
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/ui/AnalysisRun.h"
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "analysis/ui/SelfDefMode.h"
 #include "uikit/Choosers.h"
 

@@ -1,8 +1,8 @@
 #include "analysis/ui/SelfDefMode.h"
 
 #include "analysis/Keyword.h"
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "uikit/Choosers.h"
 #include "uikit/ColorValue.h"
 #include "uikit/Messages.h"

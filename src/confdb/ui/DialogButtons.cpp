@@ -1,6 +1,6 @@
 #include "confdb/ui/DialogButtons.h"
 
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/NamedWidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

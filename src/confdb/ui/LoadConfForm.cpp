@@ -1,7 +1,7 @@
 #include "confdb/ui/LoadConfForm.h"
 
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "confdb/RecordMessages.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/RecordLoad.h"

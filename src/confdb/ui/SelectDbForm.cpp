@@ -1,7 +1,7 @@
 #include "confdb/ui/SelectDbForm.h"
 
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/DialogButtons.h"

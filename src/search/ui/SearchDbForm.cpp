@@ -1,6 +1,6 @@
 #include "search/ui/SearchDbForm.h"
 
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/NamedWidget.h"
 #include "search/SearchDbThread.h"
 #include "search/ui/SearchCompletion.h"
 

@@ -1,11 +1,12 @@
 #include "search/ui/SearchResultForm.h"
 
-#include "analysis/ui/DialogPlacement.h"
-#include "analysis/ui/NamedWidget.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/NamedWidget.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/RecordLoad.h"
 #include "search/LineMark.h"
 #include "search/SearchResultRecord.h"
+#include "uikit/GridCells.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <QHeaderView>
@@ -20,22 +21,6 @@ enum Column { IdColumn, DatabaseColumn, RecordColumn, BriefColumn, LineColumn, G
 constexpr int ColumnWidths[ColumnCount] = {64, 84, 106, 166, 64, 91};
 constexpr int GridHeight = 225;
 constexpr int StoredNameRole = Qt::UserRole;
-
-QTableWidgetItem *ReadOnlyCell(const QString &text)
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return cell;
-}
-
-// The id column is a heading column: it looks like the heading row.
-QTableWidgetItem *IdCell(int id, const QPalette &palette)
-{
-    QTableWidgetItem *cell = ReadOnlyCell(QString::number(id));
-    cell->setBackground(palette.button());
-    cell->setForeground(palette.buttonText());
-    return cell;
-}
 
 // The shown name, with the stored bytes the lookup needs, which the shown text may not give back.
 QTableWidgetItem *RecordCell(const QByteArray &recordName)

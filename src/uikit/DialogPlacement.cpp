@@ -1,4 +1,4 @@
-#include "analysis/ui/DialogPlacement.h"
+#include "uikit/DialogPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
