@@ -66,7 +66,7 @@ CliResult RunAnalyzeCommand(const QStringList &arguments, const QString &program
         ReadScriptTemplate(imported ? options->templatePath : DefaultScriptPath(programFolder));
         TextTree tree;
         RunAnalysis(document, tree, imported ? QStringLiteral("Import Script Template") : QStringLiteral("Default Mode"));
-        return CliResult::success(Report(tree, document, options->ranges));
+        return CliResult::success(Report(tree, document, options->ranges).toUtf8());
     } catch (const AnalysisError &e) {
         return CliResult::failure(e.message());
     }

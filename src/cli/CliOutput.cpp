@@ -4,9 +4,8 @@
 
 namespace {
 
-void Write(FILE *stream, const QString &text)
+void Write(FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -15,10 +14,8 @@ void Write(FILE *stream, const QString &text)
 
 int Emit(const CliResult &result)
 {
-    if (result.status == 0) {
-        Write(stdout, result.output);
-    } else {
-        Write(stderr, result.error.endsWith(QLatin1Char('\n')) ? result.error : result.error + QLatin1Char('\n'));
-    }
+    Write(stdout, result.output);
+    if (!result.error.isEmpty())
+        Write(stderr, (result.error.endsWith(QLatin1Char('\n')) ? result.error : result.error + QLatin1Char('\n')).toUtf8());
     return result.status;
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-// Outcome of a subcommand: what goes to stdout on success, or the error message.
+// Outcome of a subcommand: bytes for stdout (UTF-8 text, or stored bytes unchanged)
+// and a message for stderr whenever there is one, also beside output (a cut or
+// stopped search).
 struct CliResult {
     int status = 0;
-    QString output;
+    QByteArray output;
     QString error;
 
-    static CliResult success(const QString &output) { return {0, output, {}}; }
+    static CliResult success(const QByteArray &output) { return {0, output, {}}; }
     static CliResult failure(const QString &error) { return {1, {}, error}; }
     static CliResult usage(const QString &error) { return {2, {}, error}; }
 };
 
-// Writes the result as UTF-8: output to stdout, error to stderr; returns the status.
+// Writes the output to stdout and the message (UTF-8, one line end) to stderr; returns the status.
 int Emit(const CliResult &result);

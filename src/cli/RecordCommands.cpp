@@ -44,10 +44,10 @@ QString MissingRecordMessage(const QString &databaseName, const QString &recordN
 }
 
 // The dialog's message for a failure, or the script's own for a silent one.
-RawCliResult DatabaseFailure(const std::optional<QString> &message, const QString &databaseName,
+CliResult DatabaseFailure(const std::optional<QString> &message, const QString &databaseName,
                              const QString &detail)
 {
-    return RawCliResult::failure(message.value_or(UnusableDatabaseMessage(databaseName, detail)));
+    return CliResult::failure(message.value_or(UnusableDatabaseMessage(databaseName, detail)));
 }
 
 QByteArray Lines(const QStringList &lines)
@@ -60,19 +60,19 @@ QByteArray Lines(const QStringList &lines)
 
 } // namespace
 
-RawCliResult RunDatabasesCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunDatabasesCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {}, 0);
     if (!parsed)
-        return RawCliResult::usage(DatabasesUsage);
-    return RawCliResult::success(Lines(ListConfigDatabases(parsed->folder)));
+        return CliResult::usage(DatabasesUsage);
+    return CliResult::success(Lines(ListConfigDatabases(parsed->folder)));
 }
 
-RawCliResult RunRecordsCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunRecordsCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {}, 1);
     if (!parsed)
-        return RawCliResult::usage(RecordsUsage);
+        return CliResult::usage(RecordsUsage);
     const QString &database = parsed->positionals[0];
     const RecordNamesResult result = ListRecordNames(parsed->folder, database);
     QStringList names;
@@ -82,55 +82,55 @@ RawCliResult RunRecordsCommand(const QStringList &arguments, const QString &prog
         return {1, Lines(names), *RecordListMessage(result)};
     if (!result.status.done())
         return DatabaseFailure(RecordListMessage(result), database, result.status.detail);
-    return RawCliResult::success(Lines(names));
+    return CliResult::success(Lines(names));
 }
 
-RawCliResult RunShowCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {QStringLiteral("--picture")}, 2);
     if (!parsed)
-        return RawCliResult::usage(ShowUsage);
+        return CliResult::usage(ShowUsage);
     const QString &database = parsed->positionals[0];
     const QString &record = parsed->positionals[1];
     const LoadResult result = LoadConfigRecord(parsed->folder, database, record.toUtf8());
     if (!result.status.done())
         return DatabaseFailure(LoadMessage(result, record), database, result.status.detail);
     if (!result.record)
-        return RawCliResult::failure(MissingRecordMessage(database, record));
+        return CliResult::failure(MissingRecordMessage(database, record));
     if (!parsed->picture.isEmpty() && !result.record->picture.isEmpty()) {
         QFile picture(parsed->picture);
         if (!picture.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             picture.write(result.record->picture) != result.record->picture.size() || !picture.flush())
-            return RawCliResult::failure(
+            return CliResult::failure(
                 QStringLiteral("Cannot write file \"%1\". %2").arg(parsed->picture, picture.errorString()));
     }
-    return RawCliResult::success(result.record->text);
+    return CliResult::success(result.record->text);
 }
 
-RawCliResult RunSaveCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunSaveCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {QStringLiteral("--picture")}, 2);
     if (!parsed)
-        return RawCliResult::usage(SaveUsage);
+        return CliResult::usage(SaveUsage);
     const QString &name = parsed->positionals[0];
     QString text;
     try {
         text = ReadTextFile(parsed->positionals[1]);
     } catch (const AnalysisError &e) {
-        return RawCliResult::failure(e.message());
+        return CliResult::failure(e.message());
     }
     const SaveResult result = SaveConfigRecord(parsed->folder, name.toUtf8(), text.toUtf8(), parsed->picture);
     const std::optional<QString> message = SaveMessage(result, name);
     if (result.outcome == SaveOutcome::Saved)
-        return RawCliResult::success(message->toUtf8() + '\n');
+        return CliResult::success(message->toUtf8() + '\n');
     return DatabaseFailure(message, DefaultDatabaseName, result.detail);
 }
 
-RawCliResult RunDeleteCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunDeleteCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {}, 2);
     if (!parsed)
-        return RawCliResult::usage(DeleteUsage);
+        return CliResult::usage(DeleteUsage);
     const QString &database = parsed->positionals[0];
     const QString &record = parsed->positionals[1];
     const DeleteResult result = DeleteConfigRecords(parsed->folder, database, record.toUtf8());
@@ -138,6 +138,6 @@ RawCliResult RunDeleteCommand(const QStringList &arguments, const QString &progr
     if (!result.status.done())
         return DatabaseFailure(message, database, result.status.detail);
     if (result.deletedRows == 0)
-        return RawCliResult::failure(MissingRecordMessage(database, record));
-    return RawCliResult::success(message->toUtf8() + '\n');
+        return CliResult::failure(MissingRecordMessage(database, record));
+    return CliResult::success(message->toUtf8() + '\n');
 }

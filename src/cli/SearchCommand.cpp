@@ -27,11 +27,11 @@ QByteArray Rows(const QList<SRTable> &rows)
 
 } // namespace
 
-RawCliResult RunSearchCommand(const QStringList &arguments, const QString &programFolder)
+CliResult RunSearchCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = ParseRecordArguments(arguments, programFolder, {QStringLiteral("--case-sensitive")});
     if (!parsed || parsed->positionals.size() < 2)
-        return RawCliResult::usage(Usage);
+        return CliResult::usage(Usage);
     EnsureDefaultDatabase(parsed->folder);
     const SearchRequest request{parsed->positionals.mid(1), parsed->positionals[0].toUtf8(), parsed->caseSensitive};
     const SearchResult result = SearchDatabases(parsed->folder, request);

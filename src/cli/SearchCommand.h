@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/RawOutput.h"
+#include "cli/CliOutput.h"
 
 #include <QString>
 #include <QStringList>
 
 // tessaly-cli search [--folder DIR] [--case-sensitive] KEYWORD DB...
-RawCliResult RunSearchCommand(const QStringList &arguments, const QString &programFolder);
+CliResult RunSearchCommand(const QStringList &arguments, const QString &programFolder);

@@ -21,7 +21,7 @@ const QString Usage = QStringLiteral(
     "  delete [--folder DIR] DB RECORD\n"
     "  search [--folder DIR] [--case-sensitive] KEYWORD DB...\n");
 
-using RecordCommand = RawCliResult (*)(const QStringList &, const QString &);
+using RecordCommand = CliResult (*)(const QStringList &, const QString &);
 
 const std::map<QString, RecordCommand> RecordCommands = {
     {QStringLiteral("databases"), RunDatabasesCommand}, {QStringLiteral("records"), RunRecordsCommand},
@@ -41,6 +41,6 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("analyze"))
         return Emit(RunAnalyzeCommand(arguments, QCoreApplication::applicationDirPath()));
     if (const auto found = RecordCommands.find(command); found != RecordCommands.end())
-        return EmitRaw(found->second(arguments, QCoreApplication::applicationDirPath()));
+        return Emit(found->second(arguments, QCoreApplication::applicationDirPath()));
     return Emit(CliResult::usage(QStringLiteral("unknown command \"%1\"\n%2").arg(command, Usage)));
 }

@@ -210,7 +210,7 @@ void TMainForm::OpenTopoClick()
     const QString path = ActiveChoosers().openFileName(this, QString(), TopologyFilter);
     if (path.isEmpty())
         return;
-    TopologyFile = path;
+    TopologyFile = path;  // kept as chosen when the conversion below fails
     TopologyFile = PrepareTopologyFile(path);
     TopologyMap->showPicture(TopologyFile);
 }

@@ -239,13 +239,10 @@ TEST_F(MainFormTest, TreeNavigationFindsWholeWordsAndScrollsFiveMoreLinesGoingDo
         300, {{3, "hostnames are not hostname core"}, {120, "interface Vlan1"}, {200, "router ospf 1"}, {30, "vlanx"}}));
     DocumentTree &tree = *form().MyTree;
     const auto root = tree.addRoot("Default Mode");
-    const auto hostname = tree.addChild(root, "HOSTNAME");
-    const auto vlan = tree.addChild(root, "vlan");
-    const auto interfaceNode = tree.addChild(root, "interface");
-    tree.addChild(root, "router");
+    for (const char *node : {"HOSTNAME", "vlan", "interface", "router"})
+        tree.addChild(root, node);
     tree.expandRoot();
     QTreeWidgetItem *rootItem = tree.topLevelItem(0);
-    (void)hostname, (void)vlan, (void)interfaceNode;
 
     tree.setCurrentItem(rootItem->child(0));  // whole word, case-insensitive: the second "hostname"
     EXPECT_EQ(pane().textCursor().selectionStart(), pane().findText("hostname", 0, true, true));
