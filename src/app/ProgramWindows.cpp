@@ -11,6 +11,7 @@
 #include "confdb/ui/SelectDbForm.h"
 #include "search/ui/SearchCommand.h"
 #include "search/ui/SearchDbForm.h"
+#include "terminal/SSHForm.h"
 #include "terminal/TelnetDevForm.h"
 #include "uikit/Modal.h"
 #include "workspace/DocumentTree.h"
@@ -30,10 +31,13 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
     TelnetDevForm = std::make_unique<TTelnetDevForm>(*MainForm->MyConf);
-    // The Telnet terminal sees typed characters first; the SSH terminal's
-    // handler, added when its dialog is created, comes after it.
+    SSHForm = std::make_unique<TSSHForm>(*MainForm->MyConf, programFolder);
+    // Both terminals see every typed character, Telnet's first, so with both
+    // active Enter sends the Telnet line before the SSH line.
     MainForm->MyConf->addTypedCharacterHandler(
         [&terminal = TelnetDevForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
+    MainForm->MyConf->addTypedCharacterHandler(
+        [&terminal = SSHForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
     SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     KWStatForm = std::make_unique<TKWStatForm>();
@@ -46,6 +50,8 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     QObject::connect(MainForm->Telnet, &QAction::triggered, TelnetDevForm.get(),
                      [&dialog = *TelnetDevForm] { ExecModal(dialog); });
     MainForm->Telnet->setEnabled(true);
+    QObject::connect(MainForm->SSH, &QAction::triggered, SSHForm.get(), [&dialog = *SSHForm] { ExecModal(dialog); });
+    MainForm->SSH->setEnabled(true);
     MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
 }
 

@@ -14,6 +14,7 @@ class TSaveDialogForm;
 class TSearchDbForm;
 class TSelectDbForm;
 class TSelfDefMode;
+class TSSHForm;
 class TTelnetDevForm;
 
 // Every window of the program, created once at start-up in a fixed order and
@@ -29,6 +30,7 @@ struct ProgramWindows {
     std::unique_ptr<TLoadConfForm> LoadConfForm;
     std::unique_ptr<TDelRecordForm> DelRecordForm;
     std::unique_ptr<TTelnetDevForm> TelnetDevForm;
+    std::unique_ptr<TSSHForm> SSHForm;
     std::unique_ptr<TSelectDbForm> SelectDbForm;
     std::unique_ptr<TSearchDbForm> SearchDbForm;
     std::unique_ptr<TKWStatForm> KWStatForm;

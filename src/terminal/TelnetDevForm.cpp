@@ -1,11 +1,11 @@
 #include "terminal/TelnetDevForm.h"
 
-#include "uikit/DialogPlacement.h"
-#include "uikit/NamedWidget.h"
 #include "net/Ipv4Address.h"
+#include "uikit/ClearOnFocusEntry.h"
+#include "uikit/DialogPlacement.h"
 #include "uikit/Messages.h"
+#include "uikit/NamedWidget.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +17,7 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
       TelnetIpIpt(NamedWidget<QLineEdit>("TelnetIpIpt")),
       TelnetOk(NamedWidget<QPushButton>("TelnetOk", QStringLiteral("&Ok"))),
       TelnetCancel(NamedWidget<QPushButton>("TelnetCancel", QStringLiteral("&Cancel"))),
+      clearOnEntry_(new ClearOnFocusEntry({TelnetIpIpt}, this)),
       terminal_(pane)
 {
     setObjectName(QStringLiteral("TelnetDevForm"));
@@ -30,7 +31,6 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    TelnetIpIpt->installEventFilter(this);
 
     connect(TelnetOk, &QPushButton::clicked, this, &TTelnetDevForm::TelnetOkClick);
     connect(TelnetCancel, &QPushButton::clicked, this, &TTelnetDevForm::TelnetCancelClick);
@@ -71,22 +71,9 @@ void TTelnetDevForm::TelnetIpIptReturnPressed()
         TelnetOkClick();
 }
 
-bool TTelnetDevForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == TelnetIpIpt && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool returning = reason == Qt::PopupFocusReason
-                               || (reason == Qt::ActiveWindowFocusReason && !awaitingFirstFocus_);
-        if (!returning)
-            TelnetIpIpt->clear();
-        awaitingFirstFocus_ = false;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TTelnetDevForm::showEvent(QShowEvent *event)
 {
-    awaitingFirstFocus_ = true;
+    clearOnEntry_->dialogShown();
     QDialog::showEvent(event);
     CentreOnDesktop(*this);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ClearOnFocusEntry;
 class ConfigPane;
 class QLineEdit;
 class QPushButton;
@@ -30,14 +31,11 @@ public:
     QPushButton *TelnetCancel;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void TelnetIpIptReturnPressed();
 
+    ClearOnFocusEntry *clearOnEntry_;
     TelnetTerminal terminal_;
-    // The field's first focus after the dialog appears counts as entering it;
-    // a later focus from window activation is only a return to it.
-    bool awaitingFirstFocus_ = false;
 };

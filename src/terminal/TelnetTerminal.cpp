@@ -1,5 +1,6 @@
 #include "terminal/TelnetTerminal.h"
 
+#include "terminal/TypedLine.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <chrono>
@@ -8,9 +9,6 @@
 
 namespace {
 
-constexpr char16_t Enter = 13;
-constexpr char16_t Backspace = 8;
-constexpr char16_t Space = 32;
 // After a sent line the device gets a second to answer before the user goes on.
 constexpr std::chrono::milliseconds HoldAfterLine{1000};
 
@@ -56,15 +54,14 @@ void TelnetTerminal::MyConfKeyPress(QChar typed)
 void TelnetTerminal::collectTypedCharacter(QChar typed)
 {
     switch (typed.unicode()) {
-    case Enter:
+    case TypedKey::Enter:
         if (!line_.isEmpty())
             sendLine();
         break;
-    case Backspace:
-        if (!line_.isEmpty())
-            line_.chop(line_.back().isLowSurrogate() && line_.size() > 1 ? 2 : 1);
+    case TypedKey::Backspace:
+        DropLastCharacter(line_);
         break;
-    case Space:
+    case TypedKey::Space:
         // On an empty line a space goes at once: it turns the page of a paging device.
         if (line_.isEmpty())
             MyTelnet.sendCharacter(' ');

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "terminal/SshTerminal.h"
+
+#include <QDialog>
+
+class ClearOnFocusEntry;
+class ConfigPane;
+class QLineEdit;
+class QPushButton;
+
+// "Open a SSH connection": takes a device's IPv4 address, a user name and a
+// password and connects the pane's SSH terminal. Owns the terminal, so there
+// is one interactive SSH connection at most.
+class TSSHForm : public QDialog {
+    Q_OBJECT
+public:
+    // Host keys are kept in the file "known_hosts" of `programFolder`.
+    TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *parent = nullptr);
+
+    SshTerminal &Terminal() { return terminal_; }
+
+    // Checks the fields, connects and closes the dialog, leaving the caret at
+    // the pane's end and the focus in the pane; every failure shows its
+    // message and leaves the dialog open with its fields as they were.
+    void SshOkClick();
+    // Empties the fields and closes the dialog; a connection stays open.
+    void SshCancelClick();
+
+    QLineEdit *SshIpIpt;
+    QLineEdit *UserNameIpt;
+    QLineEdit *PwdIpt;
+    QPushButton *SshOk;
+    QPushButton *SshCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void PwdIptReturnPressed();
+
+    ConfigPane &pane_;
+    ClearOnFocusEntry *clearOnEntry_;
+    SshTerminal terminal_;
+};

@@ -1,0 +1,192 @@
+// The store of known host keys on real files, read back with OpenSSH's own ssh-keygen.
+#include "net/KnownHosts.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray Field(const QByteArray &bytes)
+{
+    QByteArray field(4, '\0');
+    const auto size = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i)
+        field[i] = static_cast<char>(size >> (24 - 8 * i));
+    return field + bytes;
+}
+
+// A key blob of the given type; `seed` makes the key material differ.
+SshHostKey Key(const QByteArray &type, int seed)
+{
+    const QByteArray material = QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256);
+    if (type == "ssh-rsa")
+        return {Field(type) + Field("\x01\x00\x01") + Field('\0' + material + material + material + material)};
+    return {Field(type) + Field(material)};
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray EntryLine(const QByteArray &host, const SshHostKey &key)
+{
+    return host + ' ' + key.typeName() + ' ' + key.blob.toBase64() + '\n';
+}
+
+// An OpenSSH hashed host name (HashKnownHosts): |1|salt|HMAC-SHA1(salt, host).
+QByteArray HashedHost(const QByteArray &host)
+{
+    const QByteArray salt = QCryptographicHash::hash("salt", QCryptographicHash::Sha1);
+    return "|1|" + salt.toBase64() + '|'
+           + QMessageAuthenticationCode::hash(host, salt, QCryptographicHash::Sha1).toBase64();
+}
+
+class KnownHostsTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    KnownHosts store = KnownHosts::InFolder(folder.path());
+    const SshHostKey edKey = Key("ssh-ed25519", 1);
+    const SshHostKey otherEdKey = Key("ssh-ed25519", 2);
+};
+
+TEST_F(KnownHostsTest, AKeptKeyIsKnownAndADifferentOneIsChanged)
+{
+    EXPECT_EQ(store.path(), folder.filePath("known_hosts"));
+    EXPECT_EQ(store.check("10.0.0.1", edKey).status, HostKeyStatus::New);
+    EXPECT_FALSE(QFile::exists(store.path())) << "checking writes nothing";
+
+    store.keep("10.0.0.1", edKey);
+    EXPECT_EQ(ReadAll(store.path()), EntryLine("10.0.0.1", edKey));
+    EXPECT_EQ(store.check("10.0.0.1", edKey).status, HostKeyStatus::Known);
+
+    const HostKeyLookup changed = store.check("10.0.0.1", otherEdKey);
+    EXPECT_EQ(changed.status, HostKeyStatus::Changed);
+    EXPECT_EQ(changed.kept.fingerprint(), edKey.fingerprint());
+    EXPECT_EQ(store.check("10.0.0.2", edKey).status, HostKeyStatus::New) << "keys are per address";
+}
+
+TEST_F(KnownHostsTest, AKeyOfAnotherTypeForTheAddressCountsAsChanged)
+{
+    const SshHostKey rsaKey = Key("ssh-rsa", 3);
+    store.keep("10.0.0.1", rsaKey);
+    const HostKeyLookup lookup = store.check("10.0.0.1", edKey);
+    EXPECT_EQ(lookup.status, HostKeyStatus::Changed);
+    EXPECT_EQ(lookup.kept.typeName(), "ssh-rsa");
+}
+
+TEST_F(KnownHostsTest, KeepingAgainLeavesTheFileAloneAndARivalKeyIsRefused)
+{
+    store.keep("10.0.0.1", edKey);
+    const QByteArray before = ReadAll(store.path());
+    store.keep("10.0.0.1", edKey);
+    EXPECT_EQ(ReadAll(store.path()), before);
+    EXPECT_THROW(store.keep("10.0.0.1", otherEdKey), KnownHostsError);
+    EXPECT_EQ(ReadAll(store.path()), before);
+}
+
+TEST_F(KnownHostsTest, LinesAlreadyThereAreKeptByteForByte)
+{
+    const QByteArray existing = "# devices of the lab\r\n"
+                                "\n"
+                                + HashedHost("10.0.0.7") + " ssh-ed25519 " + otherEdKey.blob.toBase64() + "\r\n"
+                                + "10.0.0.8 " + edKey.typeName() + ' ' + edKey.blob.toBase64() + " last line, no end";
+    Write(store.path(), existing);
+
+    EXPECT_EQ(store.check("10.0.0.7", otherEdKey).status, HostKeyStatus::Known) << "hashed names are matched";
+    EXPECT_EQ(store.check("10.0.0.7", edKey).status, HostKeyStatus::Changed);
+    EXPECT_EQ(store.check("10.0.0.8", edKey).status, HostKeyStatus::Known);
+
+    store.keep("10.0.0.9", edKey);
+    EXPECT_EQ(ReadAll(store.path()), existing + '\n' + EntryLine("10.0.0.9", edKey));
+}
+
+TEST_F(KnownHostsTest, AnotherPortIsKeptUnderItsOwnName)
+{
+    store.keep("10.0.0.1", edKey, 2222);
+    EXPECT_EQ(ReadAll(store.path()), EntryLine("[10.0.0.1]:2222", edKey));
+    EXPECT_EQ(store.check("10.0.0.1", edKey, 2222).status, HostKeyStatus::Known);
+    EXPECT_EQ(store.check("10.0.0.1", edKey).status, HostKeyStatus::New);
+}
+
+TEST_F(KnownHostsTest, OpenSshFindsTheKeptKeys)
+{
+    store.keep("192.0.2.10", edKey);
+    store.keep("192.0.2.11", Key("ssh-ed25519", 4));
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-F", "192.0.2.11", "-f", store.path()});
+    ASSERT_TRUE(keygen.waitForFinished(30'000));
+    EXPECT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
+    EXPECT_TRUE(keygen.readAllStandardOutput().contains("192.0.2.11 ssh-ed25519 " + Key("ssh-ed25519", 4).blob.toBase64()));
+}
+
+TEST_F(KnownHostsTest, ADamagedFileIsReportedWithItsLineAndNeverRewritten)
+{
+    const QByteArray damaged = EntryLine("10.0.0.1", edKey) + "10.0.0.2 ssh-ed25519\n";
+    Write(store.path(), damaged);
+    try {
+        store.check("10.0.0.3", edKey);
+        FAIL() << "a damaged file was accepted";
+    } catch (const KnownHostsError &error) {
+        EXPECT_NE(std::string(error.what()).find("damaged at line 2"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(store.path().toStdString()), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(store.keep("10.0.0.3", edKey), KnownHostsError);
+    EXPECT_EQ(ReadAll(store.path()), damaged);
+}
+
+TEST_F(KnownHostsTest, UnusableFilesAndKeysAreErrorsNotCrashes)
+{
+    EXPECT_THROW(store.keep("10.0.0.1", {QByteArray("\x00\x00\x00\x07ssh-foo", 11)}), KnownHostsError) << "unknown key type";
+    EXPECT_THROW(store.keep("10.0.0.1", {}), KnownHostsError) << "no key at all";
+    EXPECT_FALSE(QFile::exists(store.path()));
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir("known_hosts"));
+    EXPECT_THROW(store.check("10.0.0.1", edKey), KnownHostsError) << "a folder in the file's place";
+    EXPECT_THROW(store.keep("10.0.0.1", edKey), KnownHostsError);
+}
+
+TEST_F(KnownHostsTest, WritersOnSeveralThreadsLoseNoEntry)
+{
+    constexpr int Threads = 8;
+    constexpr int KeysEach = 20;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t) {
+        writers.emplace_back([this, t] {
+            // A store of its own, as the terminal and each task run have.
+            KnownHosts own = KnownHosts::InFolder(folder.path());
+            for (int k = 0; k < KeysEach; ++k)
+                own.keep("10.1." + QByteArray::number(t) + '.' + QByteArray::number(k), Key("ssh-ed25519", t * 100 + k));
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+
+    EXPECT_EQ(ReadAll(store.path()).count('\n'), Threads * KeysEach);
+    for (int t = 0; t < Threads; ++t)
+        for (int k = 0; k < KeysEach; ++k)
+            EXPECT_EQ(store.check("10.1." + QByteArray::number(t) + '.' + QByteArray::number(k),
+                                  Key("ssh-ed25519", t * 100 + k))
+                          .status,
+                      HostKeyStatus::Known);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Connecting the SSH terminal to OpenSSH's sshd on 127.0.0.1:22: login, host
+// keys, the failure messages and the terminal afterwards.
+#include "SshWindows.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class SshConnect : public SshWindowsTest {
+protected:
+    void connectAccepting()
+    {
+        answerNewHostKey(QMessageBox::Yes);
+        connectToTestAccount();
+    }
+    // Sends a harmless line until `text` is in the pane: a shell's output may
+    // come with the reads of a later Enter, as on any device.
+    bool paneShowsAfterMoreLines(const QString &text)
+    {
+        for (int line = 0; line < 5 && !pane().configurationText().contains(text); ++line) {
+            type(":");
+            press(Qt::Key_Return);
+        }
+        return pane().configurationText().contains(text);
+    }
+
+    OpensshServer server;
+};
+
+class SshConnectPerKeyType : public SshWindowsTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SshConnectPerKeyType, AFirstSeenKeyAcceptedIsKeptAndNotAskedAboutAgain)
+{
+    OpensshServer server(QString::fromLatin1(GetParam()));
+    answerNewHostKey(QMessageBox::Yes);
+    dialog().setResult(QDialog::Rejected);
+    connectToTestAccount();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(" | ").toStdString();
+    EXPECT_EQ(modal.shown, QStringList{"QMessageBox"});
+    EXPECT_TRUE(askedAbout.contains("127.0.0.1"));
+    EXPECT_TRUE(askedAbout.contains(QString::fromLatin1(server.hostKeyType())));
+    EXPECT_TRUE(askedAbout.contains(QString::fromLatin1(server.hostKeyFingerprint()))) << askedAbout.toStdString();
+    EXPECT_EQ(knownHosts(), "127.0.0.1 " + server.publicKeyLine() + "\n");
+    EXPECT_TRUE(terminal().isActive());
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+
+    connectToTestAccount();
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(" | ").toStdString();
+    EXPECT_EQ(modal.shown.size(), 1) << "a kept key is not asked about";
+    EXPECT_TRUE(terminal().isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTypes, SshConnectPerKeyType, ::testing::Values("ed25519", "ecdsa", "rsa"));
+
+TEST_F(SshConnect, LoginOutputStopsAtThePromptWithTheCaretAtTheEnd)
+{
+    connectAccepting();
+    ASSERT_TRUE(terminal().isActive());
+    const QString text = pane().configurationText();
+    EXPECT_TRUE(text.endsWith("$ ")) << text.toStdString();
+    EXPECT_EQ(pane().textCursor().position(), text.size());
+    EXPECT_EQ(dialog().PwdIpt->text(), QString::fromUtf8(OpensshServer::password()))
+        << "the fields keep their text until entered again";
+}
+
+TEST_F(SshConnect, ACommandAndEnterShowItsOutput)
+{
+    connectAccepting();
+    type("echo tessaly-$((6*7))");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(terminal().SshLine().isEmpty());
+    EXPECT_TRUE(paneShowsAfterMoreLines("\ntessaly-42\n")) << pane().configurationText().toStdString();
+}
+
+TEST_F(SshConnect, AWrongPasswordIsRefusedAndNothingIsActive)
+{
+    answerNewHostKey(QMessageBox::Yes);
+    dialog().setResult(QDialog::Rejected);
+    connectAs("127.0.0.1", OpensshServer::user(), "not-the-password");
+
+    EXPECT_EQ(captured.messages, QStringList{"Authentication by password failed!"});
+    EXPECT_FALSE(terminal().isActive());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    EXPECT_EQ(dialog().PwdIpt->text(), "not-the-password");
+    EXPECT_TRUE(pane().configurationText().isEmpty());
+}
+
+TEST_F(SshConnect, ARefusedKeyKeepsNothingAndLogsNothingIn)
+{
+    answerNewHostKey(QMessageBox::No);
+    dialog().setResult(QDialog::Rejected);
+    connectToTestAccount();
+
+    EXPECT_EQ(modal.shown, QStringList{"QMessageBox"});
+    EXPECT_TRUE(captured.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(programFolder.filePath("known_hosts")));
+    EXPECT_FALSE(terminal().isActive());
+    EXPECT_TRUE(pane().configurationText().isEmpty());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+}
+
+TEST_F(SshConnect, AChangedHostKeyIsRefusedBeforeAuthentication)
+{
+    connectAccepting();
+    ASSERT_TRUE(terminal().isActive());
+    const QByteArray keptFingerprint = server.hostKeyFingerprint();
+    const QByteArray kept = knownHosts();
+    server.restartWithNewHostKey();
+    ASSERT_NE(server.hostKeyFingerprint(), keptFingerprint);
+
+    // A wrong password: only a check before authentication can give the key's message.
+    connectAs("127.0.0.1", OpensshServer::user(), "not-the-password");
+    ASSERT_EQ(captured.messages.size(), 1);
+    const QString warning = captured.messages.front();
+    EXPECT_TRUE(warning.contains("host key of 127.0.0.1 has changed")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString::fromLatin1(keptFingerprint))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString::fromLatin1(server.hostKeyFingerprint()))) << warning.toStdString();
+    EXPECT_EQ(modal.shown.size(), 1) << "a changed key is never offered for acceptance";
+    EXPECT_EQ(knownHosts(), kept);
+    EXPECT_FALSE(terminal().isActive()) << "the earlier connection was closed when the new one began";
+}
+
+TEST_F(SshConnect, ADamagedKnownHostsFileStopsTheConnect)
+{
+    QFile file(programFolder.filePath("known_hosts"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("127.0.0.1 ssh-ed25519\n");
+    file.close();
+    connectToTestAccount();
+
+    ASSERT_EQ(captured.messages.size(), 1);
+    EXPECT_TRUE(captured.messages.front().contains("damaged at line 1")) << captured.messages.front().toStdString();
+    EXPECT_TRUE(modal.shown.isEmpty());
+    EXPECT_FALSE(terminal().isActive());
+}
+
+TEST_F(SshConnect, CancelLeavesTheConnectionOpen)
+{
+    connectAccepting();
+    dialog().SshCancelClick();
+    EXPECT_TRUE(terminal().isActive());
+    type("echo still-here");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(paneShowsAfterMoreLines("\nstill-here\n"));
+}
+
+TEST_F(SshConnect, AfterTheDeviceClosesEnterOnlyEmptiesTheLine)
+{
+    connectAccepting();
+    type("exit");
+    press(Qt::Key_Return);
+    type("show version");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(terminal().SshLine().isEmpty());
+    EXPECT_TRUE(terminal().isActive());
+    EXPECT_TRUE(captured.messages.isEmpty());
+}
+
+TEST_F(SshWindowsTest, NothingListeningGivesFailToConnect)
+{
+    connectToTestAccount();
+    EXPECT_EQ(captured.messages, QStringList{"Fail to connect!"});
+    EXPECT_FALSE(terminal().isActive());
+}
+
+TEST_F(SshWindowsTest, AListenerThatNeverSpeaksGivesUpWithAMessage)
+{
+    // The kernel completes the TCP handshake from the backlog; nothing ever answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(22);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    connectToTestAccount();
+    ::close(listener);
+    EXPECT_EQ(captured.messages, QStringList{"Fail to establish SSH session!"});
+    EXPECT_FALSE(terminal().isActive());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// What typing into the pane sends over SSH, recorded byte for byte by the
+// server's recording shell.
+#include "ScriptedTelnetDevice.h"
+#include "SshWindows.h"
+#include "terminal/TelnetDevForm.h"
+#include "terminal/TelnetTerminal.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+class SshRecorded : public SshWindowsTest {
+protected:
+    SshRecorded() : server(QStringLiteral("ed25519"), OpensshServer::Shell::Recording) {}
+
+    void connectAccepting()
+    {
+        answerNewHostKey(QMessageBox::Yes);
+        connectToTestAccount();
+    }
+    // Runs the event loop until the recording holds `expected` bytes, at most ten seconds: a bound, not a measure.
+    QByteArray recordedOnce(qsizetype expectedSize)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return server.recordedInput().size() >= expectedSize; }, 10'000));
+        return server.recordedInput();
+    }
+
+    OpensshServer server;
+};
+
+// One thing the user does in the pane: type text or press a key.
+using Typing = std::variant<const char *, Qt::Key>;
+
+struct KeyCase {
+    const char *name;
+    std::vector<Typing> typing;
+    QByteArray sent;        // what the server receives
+    QString lineAfterwards; // SshLine once typing is done
+};
+
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SshKeyHandling : public SshRecorded, public ::testing::WithParamInterface<KeyCase> {};
+
+// A line "end" sent after each case marks its end: whatever the case sent must come before it.
+TEST_P(SshKeyHandling, SendsWhatTheTableSays)
+{
+    const KeyCase &c = GetParam();
+    connectAccepting();
+    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
+    ASSERT_TRUE(pane().configurationText().endsWith("rec$ ")) << pane().configurationText().toStdString();
+
+    for (const Typing &step : c.typing) {
+        if (const auto *text = std::get_if<const char *>(&step))
+            type(QString::fromUtf8(*text));
+        else
+            press(std::get<Qt::Key>(step));
+    }
+    EXPECT_EQ(terminal().SshLine(), c.lineAfterwards);
+    type("end");
+    press(Qt::Key_Return);
+
+    const QByteArray expected = c.sent + c.lineAfterwards.toUtf8() + "end\r\n ";
+    EXPECT_EQ(recordedOnce(expected.size()).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(pane().textCursor().position(), pane().configurationText().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SshKeyHandling,
+    ::testing::Values(
+        KeyCase{"LineThenCrLfThenOneSpace", {"show version", Qt::Key_Return}, "show version\r\n ", ""},
+        KeyCase{"CharactersWaitForEnter", {"show"}, "", "show"},
+        KeyCase{"SpacesAreCollectedLikeAnyCharacter", {" ", "sh ver"}, "", " sh ver"},
+        KeyCase{"EnterOnAnEmptyLineSendsNothing", {Qt::Key_Return}, "", ""},
+        KeyCase{"BackspaceOnAnEmptyLineSendsNothing", {Qt::Key_Backspace}, "", ""},
+        KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r\n ", ""},
+        KeyCase{"TwoLinesEachWithTheirSpace", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\r\n b\r\n ", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SshRecorded, TheAnswersToTheLineAndToTheSpaceReachThePane)
+{
+    connectAccepting();
+    const qsizetype before = pane().configurationText().size();
+    type("show clock");
+    press(Qt::Key_Return);
+    const QString added = pane().configurationText().mid(before);
+    // Typed characters, then what the two reads brought: the shell's answers.
+    EXPECT_TRUE(added.startsWith("show clock")) << added.toStdString();
+    EXPECT_TRUE(added.contains("got ")) << added.toStdString();
+}
+
+TEST_F(SshRecorded, APromptAlreadyInThePaneEndsTheLoginReadAfterOneBlock)
+{
+    pane().setConfigurationText("Router# show running-config\n");
+    const qsizetype before = pane().configurationText().size();
+    connectAccepting();
+    ASSERT_TRUE(terminal().isActive());
+    const qsizetype added = pane().configurationText().size() - before;
+    EXPECT_GT(added, 0);
+    EXPECT_LE(added, 50);
+
+    // The rest of the login output comes with the first Enter.
+    type("x");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(pane().configurationText().contains("rec$ ")) << pane().configurationText().toStdString();
+}
+
+TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
+{
+    ScriptedTelnetDevice telnetDevice({ScriptedTelnetDevice::Send("Router>")});
+    windows.TelnetDevForm->TelnetIpIpt->setText("127.0.0.1");
+    windows.TelnetDevForm->TelnetOkClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane().configurationText().contains("Router>"); }, 10'000));
+    connectAccepting();
+    ASSERT_TRUE(terminal().isActive());
+
+    type("show version");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(windows.TelnetDevForm->Terminal().TelnetLine().isEmpty());
+    EXPECT_TRUE(terminal().SshLine().isEmpty());
+    EXPECT_EQ(recordedOnce(15), "show version\r\n ");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return telnetDevice.received(0) == "show version\r\n"; }, 10'000))
+        << telnetDevice.received(0).toStdString();
+}
+
+}  // namespace
