@@ -56,6 +56,8 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
     setWindowTitle(QStringLiteral("Open a SSH connection"));
     setFixedSize(330, 160);
     PwdIpt->setEchoMode(QLineEdit::Password);
+    // The style's own mask may be a dot; the dialog has always shown stars.
+    PwdIpt->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     // Enter connects only from the password field with every field filled, so
     // no button may take Enter by default.
     for (QPushButton *button : {SshOk, SshCancel}) {

@@ -23,6 +23,8 @@ TEST_F(SshWindowsTest, DialogHasItsCaptionAndControls)
     EXPECT_EQ(dialog().UserNameIpt->objectName(), "UserNameIpt");
     EXPECT_EQ(dialog().PwdIpt->objectName(), "PwdIpt");
     EXPECT_EQ(dialog().PwdIpt->echoMode(), QLineEdit::Password);
+    dialog().PwdIpt->setText("secret");
+    EXPECT_EQ(dialog().PwdIpt->displayText(), "******");
     EXPECT_EQ(dialog().SshOk->text(), "&Ok");
     EXPECT_EQ(dialog().SshCancel->text(), "&Cancel");
     QStringList labels;
