@@ -24,18 +24,20 @@ std::mutex &StoreLock()
 
 int KnownHostKeyType(const QByteArray &typeName)
 {
-    if (typeName == "ssh-ed25519")
-        return LIBSSH2_KNOWNHOST_KEY_ED25519;
-    if (typeName == "ecdsa-sha2-nistp256")
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
-    if (typeName == "ecdsa-sha2-nistp384")
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
-    if (typeName == "ecdsa-sha2-nistp521")
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
-    if (typeName == "ssh-rsa")
-        return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
-    if (typeName == "ssh-dss")
-        return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
+    static const struct {
+        const char *name;
+        int type;
+    } types[] = {
+        {"ssh-ed25519", LIBSSH2_KNOWNHOST_KEY_ED25519},
+        {"ecdsa-sha2-nistp256", LIBSSH2_KNOWNHOST_KEY_ECDSA_256},
+        {"ecdsa-sha2-nistp384", LIBSSH2_KNOWNHOST_KEY_ECDSA_384},
+        {"ecdsa-sha2-nistp521", LIBSSH2_KNOWNHOST_KEY_ECDSA_521},
+        {"ssh-rsa", LIBSSH2_KNOWNHOST_KEY_SSHRSA},
+        {"ssh-dss", LIBSSH2_KNOWNHOST_KEY_SSHDSS},
+    };
+    for (const auto &known : types)
+        if (typeName == known.name)
+            return known.type;
     return 0;
 }
 

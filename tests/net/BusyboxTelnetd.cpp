@@ -1,21 +1,8 @@
 #include "BusyboxTelnetd.h"
 
-#include <QFile>
+#include "LoopbackListening.h"
 
 #include <stdexcept>
-
-namespace {
-
-// A listening socket on 127.0.0.1:23 in /proc/net/tcp: local address 0100007F:0017, state 0A.
-bool TelnetPortListening()
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    return table.readAll().contains(" 0100007F:0017 00000000:0000 0A ");
-}
-
-}  // namespace
 
 BusyboxTelnetd::BusyboxTelnetd()
 {
@@ -26,7 +13,7 @@ BusyboxTelnetd::BusyboxTelnetd()
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("busybox could not be started");
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (TelnetPortListening())
+        if (LoopbackListening(23))
             return;
         // Also the pause between looks; a busybox without telnetd ends at once.
         if (server_.waitForFinished(20))

@@ -1,5 +1,7 @@
 #include "OpensshServer.h"
 
+#include "LoopbackListening.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -11,15 +13,6 @@
 namespace {
 
 const char WrapperHint[] = "run the test under tests/net/in_private_ssh_host.sh";
-
-// A listening socket on 127.0.0.1:22 in /proc/net/tcp: local address 0100007F:0016, state 0A.
-bool SshPortListening()
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    return table.readAll().contains(" 0100007F:0016 00000000:0000 0A ");
-}
 
 // Runs a tool to its end and returns its output; its complaints go to stderr.
 QByteArray Run(const QString &program, const QStringList &arguments)
@@ -141,7 +134,7 @@ void OpensshServer::makeHostKey()
 
 void OpensshServer::start()
 {
-    if (SshPortListening())
+    if (LoopbackListening(22))
         throw std::runtime_error(std::string("127.0.0.1:22 is taken already: ") + WrapperHint
                                  + ", one OpensshServer at a time");
 
@@ -179,7 +172,7 @@ void OpensshServer::start()
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("/usr/sbin/sshd could not be started (is openssh-server installed?)");
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (SshPortListening())
+        if (LoopbackListening(22))
             return;
         // Also the pause between looks; an sshd that dislikes its setup ends at once.
         if (server_.waitForFinished(20))

@@ -23,7 +23,7 @@ protected:
     // Runs the event loop until the recording holds `expected` bytes, at most ten seconds: a bound, not a measure.
     QByteArray recordedOnce(qsizetype expectedSize)
     {
-        static_cast<void>(QTest::qWaitFor([&] { return server.recordedInput().size() >= expectedSize; }, 10'000));
+        static_cast<void>(eventually([&] { return server.recordedInput().size() >= expectedSize; }));
         return server.recordedInput();
     }
 
@@ -115,7 +115,7 @@ TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
     ScriptedTelnetDevice telnetDevice({ScriptedTelnetDevice::Send("Router>")});
     windows.TelnetDevForm->TelnetIpIpt->setText("127.0.0.1");
     windows.TelnetDevForm->TelnetOkClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane().configurationText().contains("Router>"); }, 10'000));
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().contains("Router>"); }));
     connectAccepting();
     ASSERT_TRUE(terminal().isActive());
 
@@ -124,7 +124,7 @@ TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
     EXPECT_TRUE(windows.TelnetDevForm->Terminal().TelnetLine().isEmpty());
     EXPECT_TRUE(terminal().SshLine().isEmpty());
     EXPECT_EQ(recordedOnce(15), "show version\r\n ");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return telnetDevice.received(0) == "show version\r\n"; }, 10'000))
+    EXPECT_TRUE(eventually([&] { return telnetDevice.received(0) == "show version\r\n"; }))
         << telnetDevice.received(0).toStdString();
 }
 

@@ -1,31 +1,21 @@
 #pragma once
 
-#include "app/ProgramWindows.h"
 #include "terminal/SSHForm.h"
 #include "terminal/SshTerminal.h"
-#include "workspace/MainFrm.h"
-#include "workspace/pane/ConfigPane.h"
 #include "OpensshServer.h"
-#include "UiCapture.h"
+#include "TerminalWindows.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <gtest/gtest.h>
-
-// The program's windows with the SSH terminal wired in, messages and modal
-// showings captured. Servers listen on 127.0.0.1:22 in the test's private
-// network, with the throwaway account of in_private_ssh_host.sh.
-class SshWindowsTest : public ::testing::Test {
+// The program's windows with the SSH terminal wired in. Servers listen on
+// 127.0.0.1:22 in the test's private network, with the throwaway account of
+// in_private_ssh_host.sh.
+class SshWindowsTest : public TerminalWindowsTest {
 protected:
-    SshWindowsTest() : windows(programFolder.path()) { windows.MainForm->show(); }
-
     TSSHForm &dialog() { return *windows.SSHForm; }
     SshTerminal &terminal() { return dialog().Terminal(); }
-    ConfigPane &pane() { return *windows.MainForm->MyConf; }
     QByteArray knownHosts() const
     {
         QFile file(programFolder.filePath(QStringLiteral("known_hosts")));
@@ -49,16 +39,6 @@ protected:
         dialog().SshOkClick();
     }
     void connectToTestAccount() { connectAs("127.0.0.1", OpensshServer::user(), OpensshServer::password()); }
-    void type(const QString &text)
-    {
-        for (const QChar character : text)
-            QTest::keyClick(&pane(), character.toLatin1());
-    }
-    void press(Qt::Key key) { QTest::keyClick(&pane(), key); }
 
-    QTemporaryDir programFolder;
-    MessageCapture captured;
-    ModalAnswers modal;
-    ProgramWindows windows;
     QString askedAbout;
 };
