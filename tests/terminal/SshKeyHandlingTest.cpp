@@ -79,8 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterOnAnEmptyLineSendsNothing", {Qt::Key_Return}, "", ""},
         KeyCase{"BackspaceOnAnEmptyLineSendsNothing", {Qt::Key_Backspace}, "", ""},
         KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r\n ", ""},
+        KeyCase{"BeyondAsciiGoesAsUtf8", {"dir \u00fc", Qt::Key_Return}, "dir \xc3\xbc\r\n ", ""},
         KeyCase{"TwoLinesEachWithTheirSpace", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\r\n b\r\n ", ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SshRecorded, BackspaceTakesOneCharacterFromTheLineAndOneFromThePane)
+{
+    connectAccepting();
+    type("shox");
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(terminal().SshLine(), "sho");
+    EXPECT_TRUE(pane().configurationText().endsWith("rec$ sho")) << pane().configurationText().toStdString();
+}
 
 TEST_F(SshRecorded, TheAnswersToTheLineAndToTheSpaceReachThePane)
 {
