@@ -158,6 +158,8 @@ void OpensshServer::start()
                         "PrintLastLog no\n"
                         "X11Forwarding no\n"
                         "LogLevel VERBOSE\n";
+    if (shell_ == Shell::Silent)
+        config += "ForceCommand stty -echo; printf 'Router>'; exec sleep 600\n";
     if (shell_ == Shell::Recording)
         config += "ForceCommand /bin/sh " + dir_.filePath(QStringLiteral("recording_shell.sh")).toUtf8() + ' '
                   + dir_.filePath(QStringLiteral("recorded_input")).toUtf8() + "\n";

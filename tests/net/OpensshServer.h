@@ -14,6 +14,7 @@ public:
     enum class Shell {
         Login,      // the account's own /bin/sh, prompt "$ "
         Recording,  // a raw pty that records what the client sends, see recordedInput()
+        Silent,     // prints "Router>" and then never sends anything again
     };
 
     // keyType is ssh-keygen's -t for the host key: "ed25519", "ecdsa" or "rsa".

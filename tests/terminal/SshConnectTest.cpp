@@ -63,6 +63,7 @@ TEST_F(SshConnect, LoginOutputStopsAtThePromptWithTheCaretAtTheEnd)
     const QString text = pane().configurationText();
     EXPECT_TRUE(text.endsWith("$ ")) << text.toStdString();
     EXPECT_EQ(pane().textCursor().position(), text.size());
+    EXPECT_EQ(windows.MainForm->focusWidget(), &pane());
     EXPECT_EQ(dialog().PwdIpt->text(), QString::fromUtf8(OpensshServer::password()))
         << "the fields keep their text until entered again";
 }
@@ -157,6 +158,22 @@ TEST_F(SshConnect, AfterTheDeviceClosesEnterOnlyEmptiesTheLine)
     press(Qt::Key_Return);
     EXPECT_TRUE(terminal().SshLine().isEmpty());
     EXPECT_TRUE(terminal().isActive());
+    EXPECT_TRUE(captured.messages.isEmpty());
+}
+
+TEST_F(SshWindowsTest, ADeviceThatFallsSilentHoldsTheWindowOnlyForTheWaitLimit)
+{
+    OpensshServer server(QStringLiteral("ed25519"), OpensshServer::Shell::Silent);
+    answerNewHostKey(QMessageBox::Yes);
+    // A prompt with neither "$" nor "#": the login read ends when nothing more comes.
+    connectToTestAccount();
+    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
+    EXPECT_EQ(pane().configurationText(), "Router>");
+
+    type("show version");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(terminal().SshLine().isEmpty());
+    EXPECT_EQ(pane().configurationText(), "Router>show version\n") << "only what the user typed";
     EXPECT_TRUE(captured.messages.isEmpty());
 }
 
