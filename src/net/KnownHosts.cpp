@@ -87,6 +87,9 @@ public:
 
     HostKeyLookup lookUp(const QByteArray &host, const SshHostKey &key, uint16_t port)
     {
+        // libssh2 would fail on it too, but leak on the way.
+        if (key.blob.isEmpty())
+            Fail(QStringLiteral("%1 offered no host key.").arg(QString::fromUtf8(host)));
         libssh2_knownhost *entry = nullptr;
         // No key type given: any key kept for the address counts, whatever its type.
         const int result = libssh2_knownhost_checkp(hosts_, host.constData(), port, key.blob.constData(),
