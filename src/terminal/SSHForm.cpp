@@ -125,6 +125,8 @@ void TSSHForm::PwdIptReturnPressed()
 void TSSHForm::showEvent(QShowEvent *event)
 {
     clearOnEntry_->dialogShown();
+    // Each showing starts at the address, not in the field last left.
+    SshIpIpt->setFocus();
     QDialog::showEvent(event);
     CentreOnDesktop(*this);
 }

@@ -22,8 +22,8 @@ QString HostKeyChangedWarning(const QByteArray &address, const SshHostKey &kept,
                               const QString &storePath)
 {
     return QStringLiteral("WARNING: the host key of %1 has changed!\n\n"
-                          "Kept key: %2 %3\n"
-                          "Offered key: %4 %5\n\n"
+                          "Kept key: %2\n%3\n\n"
+                          "Offered key: %4\n%5\n\n"
                           "The connection was stopped before logging in; nothing was sent to the device. "
                           "Someone may be intercepting the connection, or the device's key was replaced. "
                           "If the change is expected, remove the line of %1 from \"%6\" and connect again.")

@@ -114,6 +114,16 @@ TEST_F(SshWindowsTest, EachFieldIsEmptiedWhenEnteredButNotWhenTheWindowComesBack
     }
 }
 
+TEST_F(SshWindowsTest, EachShowingStartsAtTheAddress)
+{
+    dialog().show();
+    dialog().PwdIpt->setFocus();
+    dialog().hide();
+    dialog().show();
+    EXPECT_EQ(dialog().focusWidget(), dialog().SshIpIpt);
+    dialog().hide();
+}
+
 TEST_F(SshWindowsTest, CancelEmptiesEveryFieldAndClosesTheDialog)
 {
     dialog().SshIpIpt->setText("10.0.0.1");
