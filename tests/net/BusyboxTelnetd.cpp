@@ -12,13 +12,9 @@ BusyboxTelnetd::BusyboxTelnetd()
     server_.start();
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("busybox could not be started");
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (LoopbackListening(23))
-            return;
-        // Also the pause between looks; a busybox without telnetd ends at once.
-        if (server_.waitForFinished(20))
-            break;
-    }
+    // A busybox without telnetd ends at once.
+    if (AwaitListening(server_, 23) == ServerStart::Listening)
+        return;
     server_.kill();
     server_.waitForFinished(10'000);
     throw std::runtime_error("busybox telnetd is not listening on 127.0.0.1:23 (does this busybox have telnetd? "

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 
 #include <cstdint>
 
@@ -14,4 +15,19 @@ inline bool LoopbackListening(uint16_t port)
         return false;
     const QByteArray local = " 0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     return table.readAll().contains(local + " 00000000:0000 0A ");
+}
+
+enum class ServerStart { Listening, Ended, Silent };
+
+// Waits, at most ten seconds, until the started `server` listens on 127.0.0.1:`port`.
+inline ServerStart AwaitListening(QProcess &server, uint16_t port)
+{
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (LoopbackListening(port))
+            return ServerStart::Listening;
+        // Also the pause between looks; a server that dislikes its setup ends at once.
+        if (server.waitForFinished(20))
+            return ServerStart::Ended;
+    }
+    return ServerStart::Silent;
 }

@@ -173,14 +173,14 @@ void OpensshServer::start()
     server_.start();
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("/usr/sbin/sshd could not be started (is openssh-server installed?)");
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (LoopbackListening(22))
-            return;
-        // Also the pause between looks; an sshd that dislikes its setup ends at once.
-        if (server_.waitForFinished(20))
-            throw std::runtime_error("sshd ended with code " + std::to_string(server_.exitCode())
-                                     + " before listening on 127.0.0.1:22 (its log is above; " + WrapperHint
-                                     + ")");
+    switch (AwaitListening(server_, 22)) {
+    case ServerStart::Listening:
+        return;
+    case ServerStart::Ended:
+        throw std::runtime_error("sshd ended with code " + std::to_string(server_.exitCode())
+                                 + " before listening on 127.0.0.1:22 (its log is above; " + WrapperHint + ")");
+    case ServerStart::Silent:
+        break;
     }
     stop();
     throw std::runtime_error("sshd is not listening on 127.0.0.1:22 (its log is above)");
