@@ -64,10 +64,9 @@ public:
         QFile file(path_);
         if (!file.exists())
             return {};
-        if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("The file of known host keys \"%1\" cannot be read. %2").arg(path_, file.errorString()));
-        const QByteArray contents = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QByteArray contents = opened ? file.readAll() : QByteArray();
+        if (!opened || file.error() != QFileDevice::NoError)
             Fail(QStringLiteral("The file of known host keys \"%1\" cannot be read. %2").arg(path_, file.errorString()));
         int lineNumber = 0;
         for (const QByteArray &line : contents.split('\n')) {
