@@ -9,6 +9,7 @@
 #include "analysis/TextDocument.h"
 #include "analysis/TextTree.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/PaneDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,7 @@ public:
         QCoreApplication::processEvents();
     }
     ConfigPane pane;
+    PaneDocument document{pane};
 };
 
 void BM_PaneRun(benchmark::State &state)
@@ -65,8 +67,8 @@ void BM_PaneRun(benchmark::State &state)
         shown.pane.setConfigurationText(Configuration());
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        RunDefaultTemplate(shown.pane, tree);
-        // The formatting batch closes and the pane repaints on the next turn.
+        RunDefaultTemplate(shown.document, tree);
+        // The pane repaints on the next turn.
         QCoreApplication::processEvents();
     }
     state.counters["lines_per_s"] = benchmark::Counter(ConfigLines, benchmark::Counter::kIsIterationInvariantRate);

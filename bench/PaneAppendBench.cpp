@@ -5,6 +5,8 @@
 #include "GeneratedConfig.h"
 
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/DeviceTextAppender.h"
+#include "workspace/pane/PaneDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +54,7 @@ void BM_AppendDeviceOutput(benchmark::State &state)
 {
     const QString output = DeviceOutput(MegaBytes * MegaByte);
     ConfigPane pane;
+    DeviceTextAppender appender(pane);
     pane.resize(500, 575);
     pane.show();
     QCoreApplication::processEvents();
@@ -60,7 +63,7 @@ void BM_AppendDeviceOutput(benchmark::State &state)
         for (int mb = 0; mb < MegaBytes; ++mb) {
             const double start = CpuSeconds();
             for (int offset = mb * MegaByte; offset < (mb + 1) * MegaByte; offset += BlockSize) {
-                pane.appendDeviceText(output.mid(offset, BlockSize));
+                appender.append(output.mid(offset, BlockSize));
                 QCoreApplication::processEvents();
             }
             millisecondsPerMegaByte.push_back((CpuSeconds() - start) * 1000);
@@ -68,7 +71,7 @@ void BM_AppendDeviceOutput(benchmark::State &state)
     }
     state.counters["first_mb_ms"] = millisecondsPerMegaByte.front();
     state.counters["last_mb_ms"] = millisecondsPerMegaByte.back();
-    state.counters["lines"] = pane.lineCount();
+    state.counters["lines"] = PaneDocument(pane).lineCount();
 }
 BENCHMARK(BM_AppendDeviceOutput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

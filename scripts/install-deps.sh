@@ -9,8 +9,8 @@ packages=(
   libssh2-1-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   ninja-build cmake g++ pkg-config
   # test peers and tools
-  openssh-server python3-aiosmtpd busybox-static iproute2 util-linux
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  openssh-server python3-aiosmtpd openssl busybox-static iproute2 util-linux
+  xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -63,6 +63,18 @@ private:
     bool valid_ = false;
 };
 
+// The document's highlight batch, closed however the run ends.
+class HighlightBatch {
+public:
+    explicit HighlightBatch(Document &document) : document_(document) { document_.beginHighlights(); }
+    ~HighlightBatch() { document_.endHighlights(); }
+    HighlightBatch(const HighlightBatch &) = delete;
+    HighlightBatch &operator=(const HighlightBatch &) = delete;
+
+private:
+    Document &document_;
+};
+
 } // namespace
 
 void ApplyKeywords(Document &document)
@@ -72,6 +84,7 @@ void ApplyKeywords(Document &document)
     for (int k = 0; k < KeywordCount; ++k)
         expressions.emplace_back(*KeywordTable[k]);
 
+    const HighlightBatch batch(document);
     WideLine wide;
     const int lines = document.lineCount();
     int lineStart = 0;
@@ -106,7 +119,7 @@ void FillDocumentTree(const Document &document, Tree &tree, const QString &modeC
 {
     if (document.isEmpty())
         return;
-    tree.clear();
+    tree.removeAllNodes();
     const Tree::NodeId root = tree.addRoot(modeCaption);
     for (int k = 0; k < KeywordCount; ++k) {
         const Keyword &keyword = *KeywordTable[k];

@@ -6,8 +6,9 @@
 #include <QString>
 
 // Applies the rules of KeywordTable to every line of `document`, line by line
-// and within a line in table order. Throws AnalysisError on an invalid
-// expression or a failed search; formatting applied until then stays.
+// and within a line in table order, in one highlight batch. Throws
+// AnalysisError on an invalid expression or a failed search; formatting
+// applied until then stays.
 void ApplyKeywords(Document &document);
 
 // Rebuilds `tree` from the rules' results under a root named `modeCaption`;

@@ -2,11 +2,7 @@
 
 #include "analysis/TextFile.h"
 
-// Like the pane: every line break separates two lines, so a text ending in a
-// line break has an empty last line.
-TextDocument::TextDocument(const QString &text)
-    : lines_(text.isEmpty() ? QStringList() : NormalizeLineEnds(text).split(QLatin1Char('\n'))),
-      empty_(text.isEmpty())
+TextDocument::TextDocument(const QString &text) : lines_(SplitTextLines(text)), empty_(text.isEmpty())
 {
 }
 

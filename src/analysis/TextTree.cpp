@@ -1,6 +1,6 @@
 #include "analysis/TextTree.h"
 
-void TextTree::clear()
+void TextTree::removeAllNodes()
 {
     nodes_.clear();
     rootExpanded_ = false;

@@ -16,7 +16,7 @@ public:
         NodeId parent;
     };
 
-    void clear() override;
+    void removeAllNodes() override;
     NodeId addRoot(const QString &text) override;
     NodeId addChild(NodeId parent, const QString &text) override;
     void expandRoot() override { rootExpanded_ = true; }

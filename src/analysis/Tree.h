@@ -9,7 +9,7 @@ public:
 
     virtual ~Tree() = default;
 
-    virtual void clear() = 0;
+    virtual void removeAllNodes() = 0;
     virtual NodeId addRoot(const QString &text) = 0;
     virtual NodeId addChild(NodeId parent, const QString &text) = 0;
     virtual void expandRoot() = 0;

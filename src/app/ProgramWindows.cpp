@@ -3,6 +3,7 @@
 #include "analysis/ui/KWStatForm.h"
 #include "analysis/ui/ModeSelection.h"
 #include "analysis/ui/SelfDefMode.h"
+#include "app/ProgramTasks.h"
 #include "app/TAboutBox.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/LoadConfForm.h"
@@ -11,6 +12,8 @@
 #include "confdb/ui/SelectDbForm.h"
 #include "search/ui/SearchCommand.h"
 #include "search/ui/SearchDbForm.h"
+#include "tasks/ui/AutoBkForm.h"
+#include "tasks/ui/AutoTaskControlForm.h"
 #include "terminal/SSHForm.h"
 #include "terminal/TelnetDevForm.h"
 #include "uikit/Modal.h"
@@ -21,16 +24,20 @@
 #include <QAction>
 
 ProgramWindows::ProgramWindows(const QString &programFolder)
+    : Tasks(ProgramTasks::MakeForProcessLifetime(programFolder))
 {
+    const QDateTime programStart = TaskScheduler::CurrentMoment();
     MainForm = std::make_unique<TMainForm>(programFolder);
     // The editor comes first because the mode dialog holds it from its creation.
     SelfDefMode = std::make_unique<TSelfDefMode>();
-    ModeSelection = std::make_unique<TModeSelection>(*MainForm->MyConf, *MainForm->MyTree, *SelfDefMode, programFolder);
+    ModeSelection = std::make_unique<TModeSelection>(MainForm->analysisDocument(), *MainForm->MyTree, *SelfDefMode,
+                                                     programFolder);
     const RecordWorkspace workspace = WorkspaceOf(*MainForm, programFolder);
     SaveDialogForm = std::make_unique<TSaveDialogForm>(workspace);
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
     TelnetDevForm = std::make_unique<TTelnetDevForm>(*MainForm->MyConf);
+    AutoBkForm = std::make_unique<TAutoBkForm>(Tasks.Model, programFolder, programStart, MainForm.get());
     SSHForm = std::make_unique<TSSHForm>(*MainForm->MyConf, programFolder);
     // Both terminals see every typed character, Telnet's first, so with both
     // active Enter sends the Telnet line before the SSH line.
@@ -41,6 +48,7 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     KWStatForm = std::make_unique<TKWStatForm>();
+    AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, programFolder, MainForm.get());
     AboutBox = std::make_unique<TAboutBox>();
 
     MainForm->setAnalysisDialogs(*ModeSelection, *KWStatForm);
@@ -52,7 +60,15 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     MainForm->Telnet->setEnabled(true);
     QObject::connect(MainForm->SSH, &QAction::triggered, SSHForm.get(), [&dialog = *SSHForm] { ExecModal(dialog); });
     MainForm->SSH->setEnabled(true);
+    QObject::connect(MainForm->AutoTask, &QAction::triggered, AutoBkForm.get(),
+                     [&dialog = *AutoBkForm] { ExecModal(dialog); });
+    MainForm->AutoTask->setEnabled(true);
+    QObject::connect(MainForm->AutoTaskCtl, &QAction::triggered, AutoTaskControlForm.get(),
+                     [&dialog = *AutoTaskControlForm] { ExecModal(dialog); });
+    MainForm->AutoTaskCtl->setEnabled(true);
     MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
+    // Runs under way go on to their end; only new starts are stopped.
+    MainForm->addCloseStep([&scheduler = Tasks.Scheduler] { scheduler.StopAllTaskTimers(); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+struct ProgramTasks;
 class TAboutBox;
+class TAutoBkForm;
+class TAutoTaskControlForm;
 class TDelRecordForm;
 class TKWStatForm;
 class TLoadConfForm;
@@ -23,6 +26,7 @@ struct ProgramWindows {
     explicit ProgramWindows(const QString &programFolder);
     ~ProgramWindows();
 
+    ProgramTasks &Tasks;
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TSelfDefMode> SelfDefMode;
     std::unique_ptr<TModeSelection> ModeSelection;
@@ -30,9 +34,11 @@ struct ProgramWindows {
     std::unique_ptr<TLoadConfForm> LoadConfForm;
     std::unique_ptr<TDelRecordForm> DelRecordForm;
     std::unique_ptr<TTelnetDevForm> TelnetDevForm;
+    std::unique_ptr<TAutoBkForm> AutoBkForm;
     std::unique_ptr<TSSHForm> SSHForm;
     std::unique_ptr<TSelectDbForm> SelectDbForm;
     std::unique_ptr<TSearchDbForm> SearchDbForm;
     std::unique_ptr<TKWStatForm> KWStatForm;
+    std::unique_ptr<TAutoTaskControlForm> AutoTaskControlForm;
     std::unique_ptr<TAboutBox> AboutBox;
 };

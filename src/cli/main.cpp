@@ -2,6 +2,7 @@
 #include "cli/AnalyzeCommand.h"
 #include "cli/CliOutput.h"
 #include "cli/RecordCommands.h"
+#include "cli/RunTaskCommand.h"
 #include "cli/SearchCommand.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ const QString Usage = QStringLiteral(
     "  show [--folder DIR] [--picture FILE] DB RECORD\n"
     "  save [--folder DIR] [--picture FILE] NAME CONFIG\n"
     "  delete [--folder DIR] DB RECORD\n"
-    "  search [--folder DIR] [--case-sensitive] KEYWORD DB...\n");
+    "  search [--folder DIR] [--case-sensitive] KEYWORD DB...\n"
+    "  run-task [--folder DIR] TASKFILE    (run-task --help: the task file)\n");
 
 using RecordCommand = CliResult (*)(const QStringList &, const QString &);
 
@@ -40,6 +42,8 @@ int main(int argc, char *argv[])
     const QString command = arguments.takeFirst();
     if (command == QLatin1String("analyze"))
         return Emit(RunAnalyzeCommand(arguments, QCoreApplication::applicationDirPath()));
+    if (command == QLatin1String("run-task"))
+        return Emit(RunRunTaskCommand(arguments, QCoreApplication::applicationDirPath()));
     if (const auto found = RecordCommands.find(command); found != RecordCommands.end())
         return Emit(found->second(arguments, QCoreApplication::applicationDirPath()));
     return Emit(CliResult::usage(QStringLiteral("unknown command \"%1\"\n%2").arg(command, Usage)));

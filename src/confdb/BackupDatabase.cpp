@@ -8,7 +8,7 @@ BackupDatabaseResult CreateBackupDatabase(const QString &programFolder, const QS
 {
     if (!IsDatabaseName(databaseName))
         return {BackupDatabaseOutcome::OpenFailed, NotADatabaseNameText(databaseName)};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName));
+    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::CreateIfMissing);
     if (!connection.isOpen())
         return {BackupDatabaseOutcome::OpenFailed, connection.errorText()};
     if (!connection.execute(CreateBackupTableSql))

@@ -15,7 +15,7 @@ namespace {
 QString BuildDatabase(const QString &path)
 {
     QFile::remove(path);
-    DbConnection connection(path);
+    DbConnection connection(path, DbOpenMode::CreateIfMissing);
     if (!connection.isOpen())
         return connection.errorText();
     if (!connection.execute(CreateConfigRecordTableSql))

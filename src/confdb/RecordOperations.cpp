@@ -34,7 +34,7 @@ RecordNamesResult ListRecordNames(const QString &programFolder, const QString &d
 {
     if (!IsDatabaseName(databaseName))
         return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName));
+    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
     DbStatement statement(connection, SelectAllRecordsSql(RecordTableFor(databaseName)));
@@ -53,7 +53,7 @@ LoadResult LoadConfigRecord(const QString &programFolder, const QString &databas
 {
     if (!IsDatabaseName(databaseName))
         return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName));
+    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
     DbStatement statement(connection, SelectRecordSql(RecordTableFor(databaseName)));
@@ -76,7 +76,7 @@ SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &reco
         return {SaveOutcome::EmptyText, {}};
     if (recordName.isEmpty())
         return {SaveOutcome::EmptyName, {}};
-    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName));
+    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName), DbOpenMode::CreateIfMissing);
     if (!connection.isOpen())
         return {SaveOutcome::OpenFailed, connection.errorText()};
     DbStatement statement(connection, InsertConfigRecordSql);
@@ -96,7 +96,7 @@ DeleteResult DeleteConfigRecords(const QString &programFolder, const QString &da
 {
     if (!IsDatabaseName(databaseName))
         return {NotADatabaseName(databaseName), 0};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName));
+    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, 0};
     DbStatement statement(connection, DeleteRecordsSql(RecordTableFor(databaseName)));

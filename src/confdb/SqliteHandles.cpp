@@ -14,9 +14,10 @@ bool FitsLength(qsizetype length)
 
 } // namespace
 
-DbConnection::DbConnection(const QString &path)
+DbConnection::DbConnection(const QString &path, DbOpenMode mode)
 {
-    opened_ = sqlite3_open(path.toUtf8().constData(), &db_) == SQLITE_OK;
+    const int flags = SQLITE_OPEN_READWRITE | (mode == DbOpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    opened_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) == SQLITE_OK;
     if (opened_)
         sqlite3_busy_timeout(db_, BusyTimeoutMs);
 }

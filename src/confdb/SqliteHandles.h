@@ -8,14 +8,21 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One connection, open for one operation. Opening creates the file when it is
-// missing, as sqlite3_open does; every connection waits for a locked database
-// up to the busy timeout rather than failing at once.
+// Whether opening may create a missing database file. Only the operations that
+// are meant to make a database create one, so a mistyped name read or searched
+// leaves no empty file behind to show up in every later list.
+enum class DbOpenMode {
+    CreateIfMissing,
+    ExistingOnly,
+};
+
+// One connection, open for one operation. Every connection waits for a locked
+// database up to the busy timeout rather than failing at once.
 class DbConnection {
 public:
     static constexpr int BusyTimeoutMs = 5000;
 
-    explicit DbConnection(const QString &path);
+    DbConnection(const QString &path, DbOpenMode mode);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;

@@ -2,6 +2,7 @@
 
 #include <libssh2.h>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -12,10 +13,10 @@ bool InitSshLibrary()
     return libssh2_init(0) == 0;
 }
 
-SshSessionHandle::SshSessionHandle() : session_(libssh2_session_init())
+SshSessionHandle::SshSessionHandle(std::chrono::milliseconds waitLimit) : session_(libssh2_session_init())
 {
     if (session_)
-        libssh2_session_set_timeout(session_, std::chrono::milliseconds(SshWaitLimit).count());
+        setWaitLimit(waitLimit);
 }
 
 SshSessionHandle::~SshSessionHandle()
@@ -36,6 +37,12 @@ SshSessionHandle &SshSessionHandle::operator=(SshSessionHandle &&other) noexcept
         established_ = std::exchange(other.established_, false);
     }
     return *this;
+}
+
+void SshSessionHandle::setWaitLimit(std::chrono::milliseconds waitLimit)
+{
+    if (session_)
+        libssh2_session_set_timeout(session_, std::max<long>(waitLimit.count(), 1));
 }
 
 bool SshSessionHandle::handshake(int socket)

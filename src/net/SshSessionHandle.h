@@ -22,9 +22,9 @@ bool InitSshLibrary();
 // the handshake was done, then frees it.
 class SshSessionHandle {
 public:
-    // A new session whose blocking calls give up after SshWaitLimit; null
+    // A new session whose blocking calls each give up after `waitLimit`; null
     // (see isNull) when the library cannot make one.
-    SshSessionHandle();
+    explicit SshSessionHandle(std::chrono::milliseconds waitLimit = SshWaitLimit);
     ~SshSessionHandle();
     SshSessionHandle(SshSessionHandle &&other) noexcept;
     SshSessionHandle &operator=(SshSessionHandle &&other) noexcept;
@@ -32,6 +32,9 @@ public:
     bool isNull() const { return session_ == nullptr; }
     LIBSSH2_SESSION *get() const { return session_; }
 
+    // How long each later blocking call may wait in all; at least a
+    // millisecond, as libssh2 reads zero as no limit at all.
+    void setWaitLimit(std::chrono::milliseconds waitLimit);
     // The SSH handshake on the connected socket; whether it succeeded.
     bool handshake(int socket);
     // The server's host key after the handshake.

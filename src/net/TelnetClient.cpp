@@ -32,8 +32,8 @@ void SetSendTimeout(int fd, std::chrono::milliseconds timeout)
 
 }  // namespace
 
-TelnetClient::TelnetClient(DataHandler onData, std::chrono::milliseconds connectTimeout)
-    : onData_(std::move(onData)), connectTimeout_(connectTimeout)
+TelnetClient::TelnetClient(DataHandler onData, std::chrono::milliseconds connectTimeout, EndedHandler onEnded)
+    : onData_(std::move(onData)), onEnded_(std::move(onEnded)), connectTimeout_(connectTimeout)
 {
 }
 
@@ -99,6 +99,8 @@ void TelnetClient::receive(std::stop_token stopping, int fd)
     if (const QByteArray block = protocol.takePendingData(); !block.isEmpty())
         onData_(block, stopping);
     connected_ = false;
+    if (!stopping.stop_requested() && onEnded_)
+        onEnded_();
 }
 
 void TelnetClient::sendCharacter(char character)

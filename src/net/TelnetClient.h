@@ -23,16 +23,21 @@
 // for another thread must wait with the stop token it is given: disconnect
 // requests a stop before it joins the receiving thread, so waiting for the
 // very thread that disconnects cannot dead-lock. The handler must not throw.
+// The ended handler, if given, runs on the receiving thread after the last
+// block when the connection ended without disconnect being asked (the peer
+// closed it, or it broke); the same rules hold for it.
 class TelnetClient {
 public:
     using DataHandler = std::function<void(const QByteArray &block, std::stop_token stopping)>;
+    using EndedHandler = std::function<void()>;
 
     static constexpr uint16_t DefaultPort = 23;
     static constexpr std::chrono::milliseconds DefaultConnectTimeout{10'000};
     // A peer that stops reading fails a send after this long instead of holding the sender.
     static constexpr std::chrono::milliseconds SendTimeout{10'000};
 
-    explicit TelnetClient(DataHandler onData, std::chrono::milliseconds connectTimeout = DefaultConnectTimeout);
+    explicit TelnetClient(DataHandler onData, std::chrono::milliseconds connectTimeout = DefaultConnectTimeout,
+                          EndedHandler onEnded = {});
     ~TelnetClient();
     TelnetClient(const TelnetClient &) = delete;
     TelnetClient &operator=(const TelnetClient &) = delete;
@@ -55,6 +60,7 @@ private:
     void writeAll(int fd, const QByteArray &bytes);
 
     DataHandler onData_;
+    EndedHandler onEnded_;
     const std::chrono::milliseconds connectTimeout_;
     SocketHandle socket_;
     std::atomic<bool> connected_{false};

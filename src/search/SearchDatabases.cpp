@@ -22,7 +22,7 @@ public:
         fileName_ = databaseName + QStringLiteral(".db");
         if (!IsDatabaseName(databaseName))
             return stop(NotADatabaseNameText(databaseName));
-        DbConnection connection(ConfigDbPath(programFolder_, databaseName));
+        DbConnection connection(ConfigDbPath(programFolder_, databaseName), DbOpenMode::ExistingOnly);
         if (!connection.isOpen())
             return stop(connection.errorText());
         DbStatement statement(connection, SelectAllRecordsSql(RecordTableFor(databaseName)));

@@ -1,17 +1,21 @@
 #include "terminal/SshTerminal.h"
 
+#include "net/Deadline.h"
 #include "net/NetworkError.h"
+#include "net/ReadBudget.h"
 #include "terminal/TypedLine.h"
 #include "uikit/Messages.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <libssh2.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint16_t SshPort = 22;
-constexpr int LoginReadLimit = 50;
-constexpr int AnswerReadLimit = 16384;
+constexpr qsizetype LoginReadLimit = 50;
+constexpr qsizetype AnswerReadLimit = 16384;
 
 bool HasPrompt(const QString &text)
 {
@@ -35,9 +39,9 @@ QString HostKeyChangedWarning(const QByteArray &address, const SshHostKey &kept,
 
 SshTerminal::SshTerminal(ConfigPane &pane, KnownHosts knownHosts, NewHostKeyQuestion acceptNewHostKey)
     : pane_(pane),
+      output_(pane),
       knownHosts_(std::move(knownHosts)),
-      acceptNewHostKey_(std::move(acceptNewHostKey)),
-      decoder_(QStringDecoder::Utf8)
+      acceptNewHostKey_(std::move(acceptNewHostKey))
 {
 }
 
@@ -52,7 +56,6 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
         close();
         return false;
     }
-    decoder_ = QStringDecoder(QStringDecoder::Utf8);
     loginRead();
     return true;
 }
@@ -60,12 +63,12 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
 bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password)
 {
     try {
-        SshSocket = ConnectTcp(address, SshPort, SshWaitLimit);
+        SshSocket = ConnectTcp(address, SshPort, limits_.wait);
     } catch (const NetworkError &) {
         ShowMessage(QStringLiteral("Fail to connect!"));
         return false;
     }
-    SshSession = SshSessionHandle();
+    SshSession = SshSessionHandle(limits_.wait);
     if (SshSession.isNull() || !SshSession.handshake(SshSocket.fd())) {
         ShowMessage(QStringLiteral("Fail to establish SSH session!"));
         return false;
@@ -121,15 +124,20 @@ bool SshTerminal::hostKeyAccepted(const QByteArray &address)
 
 void SshTerminal::loginRead()
 {
-    bool promptSeen = HasPrompt(pane_.configurationText());
-    for (;;) {
-        const QByteArray block = read(LoginReadLimit);
+    // Each read is bounded, but a device that talks without a prompt would
+    // decide how many there are.
+    ReadBudget budget(limits_.loginTime, limits_.loginBytes);
+    // The whole pane counts: a prompt from before the connect ends the read after one block.
+    const bool paneHadPrompt = HasPrompt(pane_.configurationText());
+    while (!budget.exhausted()) {
+        const QByteArray block =
+            read(std::min(LoginReadLimit, budget.bytesLeft()), std::min(limits_.wait, budget.timeLeft()));
         if (block.isEmpty())
             return;
-        const QString text = decoder_(block);
-        pane_.appendDeviceText(text);
-        promptSeen = promptSeen || HasPrompt(text);
-        if (promptSeen)
+        budget.spend(block.size());
+        const QString text = decoder_.decode(block);
+        showInPane(text);
+        if (paneHadPrompt || HasPrompt(text))
             return;
     }
 }
@@ -158,20 +166,23 @@ void SshTerminal::sendLine()
 {
     // Characters beyond ASCII go out as their UTF-8 bytes.
     write(line_.toUtf8() + "\r\n");
-    const QByteArray answer = read(AnswerReadLimit);
+    const QByteArray answer = read(AnswerReadLimit, limits_.wait);
     if (!answer.isEmpty()) {
-        appendToPane(answer);
+        showInPane(decoder_.decode(answer));
         // A device that pages its output shows the next page.
         write(" ");
-        appendToPane(read(AnswerReadLimit));
+        showInPane(decoder_.decode(read(AnswerReadLimit, limits_.wait)));
     }
     line_.clear();
 }
 
 void SshTerminal::write(const QByteArray &bytes)
 {
+    // A device that takes a few bytes at a time must not stretch the line's wait.
+    const Deadline deadline(limits_.wait);
     qsizetype written = 0;
-    while (written < bytes.size()) {
+    while (written < bytes.size() && !deadline.passed()) {
+        SshSession.setWaitLimit(deadline.left());
         const ssize_t sent = libssh2_channel_write(SshChannel.get(), bytes.constData() + written,
                                                    static_cast<size_t>(bytes.size() - written));
         if (sent <= 0)
@@ -180,8 +191,9 @@ void SshTerminal::write(const QByteArray &bytes)
     }
 }
 
-QByteArray SshTerminal::read(int limit)
+QByteArray SshTerminal::read(qsizetype limit, std::chrono::milliseconds wait)
 {
+    SshSession.setWaitLimit(wait);
     QByteArray buffer(limit, Qt::Uninitialized);
     const ssize_t received = libssh2_channel_read(SshChannel.get(), buffer.data(), static_cast<size_t>(limit));
     if (received <= 0)
@@ -190,15 +202,19 @@ QByteArray SshTerminal::read(int limit)
     return buffer;
 }
 
-void SshTerminal::appendToPane(const QByteArray &bytes)
+void SshTerminal::showInPane(const QString &text)
 {
-    if (!bytes.isEmpty())
-        pane_.appendDeviceText(decoder_(bytes));
+    if (!text.isEmpty())
+        output_.append(text);
 }
 
 void SshTerminal::close()
 {
+    // The last read may have left only what remained of the login read's time.
+    SshSession.setWaitLimit(limits_.wait);
     SshChannel.reset();
     SshSession.end();
     SshSocket.close();
+    // The ended connection's last, unfinished character still shows; the next starts afresh.
+    showInPane(decoder_.finish());
 }

@@ -3,20 +3,12 @@
 #include "terminal/TypedLine.h"
 #include "workspace/pane/ConfigPane.h"
 
-#include <chrono>
 #include <exception>
 #include <thread>
 
-namespace {
-
-// After a sent line the device gets a second to answer before the user goes on.
-constexpr std::chrono::milliseconds HoldAfterLine{1000};
-
-}  // namespace
-
 TelnetTerminal::TelnetTerminal(ConfigPane &pane)
     : pane_(pane),
-      decoder_(QStringDecoder::Utf8),
+      output_(pane),
       handoff_([this](const QByteArray &block) { Receive(block); }),
       MyTelnet([this](const QByteArray &block, std::stop_token stopping) { handoff_.handOver(block, stopping); })
 {
@@ -26,15 +18,17 @@ void TelnetTerminal::Connect(Ipv4Address address)
 {
     MyTelnet.disconnect();
     handoff_.applyQueued();
+    // The ended connection's last, unfinished character still shows; the next starts afresh.
+    if (const QString rest = decoder_.finish(); !rest.isEmpty())
+        output_.append(rest);
     MyTelnet.connectTo(address);
-    decoder_ = QStringDecoder(QStringDecoder::Utf8);
     line_.clear();
 }
 
 void TelnetTerminal::Receive(const QByteArray &block)
 {
     // Bells, backspaces and escape sequences go into the pane as they came.
-    pane_.appendDeviceText(decoder_(block));
+    output_.append(decoder_.decode(block));
 }
 
 void TelnetTerminal::MyConfKeyPress(QChar typed)
@@ -82,7 +76,7 @@ void TelnetTerminal::sendLine()
     MyTelnet.sendCharacter('\r');
     line_.clear();
     // The GUI thread is held on purpose: blocks arriving meanwhile are applied afterwards.
-    std::this_thread::sleep_for(HoldAfterLine);
+    std::this_thread::sleep_for(holdAfterLine_);
 }
 
 void TelnetTerminal::Close()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "net/DeviceTextDecoder.h"
 #include "net/Ipv4Address.h"
 #include "net/TelnetClient.h"
 #include "terminal/BlockHandoff.h"
+#include "workspace/pane/DeviceTextAppender.h"
 
 #include <QString>
-#include <QStringDecoder>
+
+#include <chrono>
 
 class ConfigPane;
 
@@ -14,7 +17,12 @@ class ConfigPane;
 // sent when Enter is pressed. Everything here runs on the GUI thread.
 class TelnetTerminal {
 public:
+    // After a sent line the device gets a second to answer before the user goes on.
+    static constexpr std::chrono::milliseconds DefaultHoldAfterLine{1000};
+
     explicit TelnetTerminal(ConfigPane &pane);
+    // The program keeps the default; tests shorten it.
+    void setHoldAfterLine(std::chrono::milliseconds hold) { holdAfterLine_ = hold; }
 
     // Closes an earlier connection (its data already received still reaches the
     // pane), then connects to port 23. Throws NetworkError when the connect
@@ -35,9 +43,11 @@ private:
     void sendLine();
 
     ConfigPane &pane_;
+    DeviceTextAppender output_;
+    std::chrono::milliseconds holdAfterLine_ = DefaultHoldAfterLine;
     QString line_;
-    // A character split between two blocks is decoded whole; new for each connection.
-    QStringDecoder decoder_;
+    // New for each connection.
+    DeviceTextDecoder decoder_;
     BlockHandoff handoff_;
     // Declared last so it stops its receiving thread before the handoff goes.
     TelnetClient MyTelnet;

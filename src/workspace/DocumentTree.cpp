@@ -7,12 +7,13 @@ DocumentTree::DocumentTree(QWidget *parent) : QTreeWidget(parent)
     setIndentation(19);
     setColumnCount(1);
     setUniformRowHeights(true);
+    // However the widget is emptied (its clear slot included), no id may outlive its node.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { items_.clear(); });
 }
 
-void DocumentTree::clear()
+void DocumentTree::removeAllNodes()
 {
-    items_.clear();
-    QTreeWidget::clear();
+    clear();
 }
 
 Tree::NodeId DocumentTree::addRoot(const QString &text)

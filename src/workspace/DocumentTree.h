@@ -12,7 +12,7 @@ class DocumentTree : public QTreeWidget, public Tree {
 public:
     explicit DocumentTree(QWidget *parent = nullptr);
 
-    void clear() override;
+    void removeAllNodes() override;
     NodeId addRoot(const QString &text) override;
     NodeId addChild(NodeId parent, const QString &text) override;
     void expandRoot() override;

@@ -17,6 +17,8 @@
 #include "workspace/TopologyView.h"
 #include "workspace/WorkspaceIcons.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/FindText.h"
+#include "workspace/pane/PaneDocument.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -56,6 +58,7 @@ void TMainForm::buildViews()
 {
     MyTree = new DocumentTree;
     MyConf = new ConfigPane;
+    analysisDocument_ = std::make_unique<PaneDocument>(*MyConf);
     TopologyMap = new TopologyView;
     CfFindDialog = new FindDialog(this);
 
@@ -198,6 +201,11 @@ void TMainForm::LoadConfigurationFile(const QString &path)
     MyConf->setConfigurationText(ReadTextFile(path));
 }
 
+Document &TMainForm::analysisDocument()
+{
+    return *analysisDocument_;
+}
+
 void TMainForm::OpenConfClick()
 {
     const QString path = ActiveChoosers().openFileName(this, tr("Open Configuration Document"), QString());
@@ -220,7 +228,7 @@ void TMainForm::MyTreeChange(QTreeWidgetItem *node)
     if (!node)
         return;
     const QString text = node->text(0);
-    const int found = MyConf->findText(text, 0, false, true);
+    const int found = FindText(*MyConf->document(), text, 0, false, true);
     if (found < 0)
         return;
     MyConf->selectRange(found, static_cast<int>(text.size()));
@@ -247,7 +255,8 @@ void TMainForm::FindNextClick()
         caret.setPosition(caret.selectionStart() + 1);
         MyConf->setTextCursor(caret);
     }
-    const int found = MyConf->findText(text, caret.position(), CfFindDialog->matchCase(), CfFindDialog->wholeWord());
+    const int found = FindText(*MyConf->document(), text, caret.position(), CfFindDialog->matchCase(),
+                               CfFindDialog->wholeWord());
     if (found < 0) {
         ShowMessage(tr("End of document reached."));
         return;
@@ -258,7 +267,7 @@ void TMainForm::FindNextClick()
 
 void TMainForm::CloseAllClick()
 {
-    MyTree->clear();
+    MyTree->removeAllNodes();
     MyConf->clearConfiguration();
     TopologyMap->clearPicture();
     if (statistics_)
@@ -271,7 +280,7 @@ void TMainForm::SampleClick()
     LoadConfigurationFile(programFolder_ + SampleConfiguration);
     TopologyMap->showPicture(programFolder_ + SampleTopology);
     ReadScriptTemplate(DefaultScriptPath(programFolder_));
-    RunAnalysisAndReport(*MyConf, *MyTree, modeSelection_->SelectedModeCaption());
+    RunAnalysisAndReport(*analysisDocument_, *MyTree, modeSelection_->SelectedModeCaption());
     statistics_->ShowModal();
 }
 

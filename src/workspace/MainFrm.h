@@ -3,11 +3,14 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ConfigPane;
+class Document;
 class DocumentTree;
 class FindDialog;
+class PaneDocument;
 class QAction;
 class QDialog;
 class QTreeWidgetItem;
@@ -47,6 +50,9 @@ public:
 
     // Replaces the pane's text by a file's, as Open Configuration Document does.
     void LoadConfigurationFile(const QString &path);
+
+    // The pane as the analysis reads and highlights it.
+    Document &analysisDocument();
 
     DocumentTree *MyTree;
     ConfigPane *MyConf;
@@ -90,6 +96,7 @@ private:
     void buildCommandTable();
 
     QString programFolder_;
+    std::unique_ptr<PaneDocument> analysisDocument_;
     TModeSelection *modeSelection_ = nullptr;
     TKWStatForm *statistics_ = nullptr;
     QDialog *aboutBox_ = nullptr;

@@ -13,12 +13,12 @@ TEST(TextFileTest, SplitLinesTreatsEveryLineEndAlikeAndIgnoresAFinalOne)
     EXPECT_EQ(SplitTextLines("\n"), QStringList{""});
 }
 
-TEST(TextFileTest, DocumentLinesKeepAnEmptyLastLineLikeThePane)
+TEST(TextFileTest, DocumentLinesEndAtTheFinalLineBreakLikeThePane)
 {
     TextDocument doc("a\r\n\rb\n");
-    EXPECT_EQ(doc.lineCount(), 4);
+    EXPECT_EQ(doc.lineCount(), 3);
+    EXPECT_EQ(doc.line(1), "");
     EXPECT_EQ(doc.line(2), "b");
-    EXPECT_EQ(doc.line(3), "");
     EXPECT_TRUE(TextDocument("").isEmpty());
     EXPECT_EQ(TextDocument("").lineCount(), 0);
 }

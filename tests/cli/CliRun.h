@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 // One run of the tessaly-cli executable of this build.
 struct CliRun {
     int status = -1;
@@ -30,8 +32,7 @@ public:
     {
         const QString path = dir_.filePath(name);
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
         return path;
     }
     QString path(const QString &name) const { return dir_.filePath(name); }

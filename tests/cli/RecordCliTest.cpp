@@ -13,6 +13,16 @@ protected:
         return RunCli(QStringList{command, "--folder", folder.path()} + arguments);
     }
 
+    // A record saved through the command line as a test's set-up, from a scratch file of that name.
+    ::testing::AssertionResult saved(const QString &name, const QString &fileName, const QByteArray &text)
+    {
+        const CliRun save = run("save", {name, scratch.write(fileName, text)});
+        if (save.status == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "saving " << name.toStdString() << " exited with " << save.status
+                                             << ": " << save.err.toStdString();
+    }
+
     TestFolder folder;
     Scratch scratch;
 };
@@ -76,7 +86,7 @@ TEST_F(RecordCliTest, NamesWithQuotesPercentSignsAndLeadingDashesAreJustNames)
 
 TEST_F(RecordCliTest, SearchPrintsOneTabSeparatedLinePerHit)
 {
-    run("save", {"core", scratch.write("a.txt", "hostname core\ninterface Gi0/1\n")});
+    ASSERT_TRUE(saved("core", "a.txt", "hostname core\ninterface Gi0/1\n"));
     folder.createBackupDb("R1");
     folder.addBackup("R1", "Backup_1", "INTERFACE Te1/1\tx");
 
@@ -90,7 +100,7 @@ TEST_F(RecordCliTest, SearchPrintsOneTabSeparatedLinePerHit)
 
 TEST_F(RecordCliTest, SearchThatStopsPrintsTheRowsBeforeAndTellsWhy)
 {
-    run("save", {"core", scratch.write("a.txt", "interface Gi0/1\n")});
+    ASSERT_TRUE(saved("core", "a.txt", "interface Gi0/1\n"));
     folder.write("ConfDB/Bad.db", "no database");
 
     const CliRun stopped = run("search", {"interface", "ConfDB", "Bad", "ConfDB"});
@@ -114,7 +124,8 @@ class RecordCliFailure : public RecordCliTest, public ::testing::WithParamInterf
 
 TEST_P(RecordCliFailure, PrintsTheMessageOnStderrAndNothingOnStdout)
 {
-    run("save", {"core", scratch.write("c.txt", "interface Gi0/1\n")});
+    ASSERT_TRUE(saved("core", "c.txt", "interface Gi0/1\n"));
+    folder.write("ConfDB/NoTable.db", {});
     QStringList arguments = GetParam().arguments;
     const QString command = arguments.takeFirst();
     for (QString &argument : arguments) {
@@ -141,14 +152,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "Configuration record gone is not in database ConfDB!"},
         FailureCase{"DeleteMissingRecord", {"delete", "ConfDB", "gone"}, 1,
                     "Configuration record gone is not in database ConfDB!"},
-        FailureCase{"RecordsWithoutTable", {"records", "Nope"}, 1,
-                    "Configuration database Nope can not be used! no such table: BackupData"},
+        FailureCase{"RecordsWithoutTable", {"records", "NoTable"}, 1,
+                    "Configuration database NoTable can not be used! no such table: BackupData"},
         FailureCase{"NameOutsideFolder", {"records", "../Nope"}, 1,
                     "Configuration database does not exit or an error occured!"},
         FailureCase{"NoSearchResults", {"search", "vlan", "ConfDB"}, 1, "No search results!"},
         FailureCase{"SearchWithoutDatabase", {"search", "vlan"}, 2, "usage: tessaly-cli search"},
         FailureCase{"OptionNotTaken", {"records", "--picture", "x", "ConfDB"}, 2, "usage: tessaly-cli records"},
         FailureCase{"MissingRecordArgument", {"show", "ConfDB"}, 2, "usage: tessaly-cli show"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+constexpr const char *NotOpened = "Configuration database does not exit or an error occured!";
+
+struct MissingDatabaseCase {
+    const char *title;
+    QStringList arguments;
+    const char *message;
+};
+
+std::ostream &operator<<(std::ostream &out, const MissingDatabaseCase &c) { return out << c.title; }
+
+class MissingDatabase : public RecordCliTest, public ::testing::WithParamInterface<MissingDatabaseCase> {};
+
+// A mistyped database name is told as one that cannot be read, and reading it makes no file.
+TEST_P(MissingDatabase, IsToldAndLeftUnmade)
+{
+    QStringList arguments = GetParam().arguments;
+    const QString command = arguments.takeFirst();
+
+    const CliRun failed = run(command, arguments);
+
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
+    EXPECT_TRUE(failed.err.contains(GetParam().message)) << failed.err.toStdString();
+    EXPECT_FALSE(folder.exists("ConfDB/Typo.db"));
+    EXPECT_EQ(run("databases", {}).out, "ConfDB\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MissingDatabase,
+    ::testing::Values(
+        MissingDatabaseCase{"Records", {"records", "Typo"}, NotOpened},
+        MissingDatabaseCase{"Show", {"show", "Typo", "core"}, NotOpened},
+        MissingDatabaseCase{"Delete", {"delete", "Typo", "core"}, NotOpened},
+        MissingDatabaseCase{"Search", {"search", "interface", "Typo"},
+                            "Database Typo.db can not be searched, the search stopped there!"}),
     [](const auto &info) { return std::string(info.param.title); });
 
 } // namespace

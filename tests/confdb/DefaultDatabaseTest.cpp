@@ -1,3 +1,4 @@
+#include "LoadedText.h"
 #include "TestFolder.h"
 
 #include "confdb/DefaultDatabase.h"
@@ -15,7 +16,7 @@ TEST(DefaultDatabaseTest, FreshInstallGetsAFolderAndADatabaseThatTakesRecords)
 
     EXPECT_EQ(QDir(ConfigDbFolder(folder.path())).entryList(QDir::Files | QDir::Hidden), QStringList{"ConfDB.db"});
     ASSERT_EQ(SaveConfigRecord(folder.path(), "n", "text", {}).outcome, SaveOutcome::Saved);
-    EXPECT_EQ(LoadConfigRecord(folder.path(), "ConfDB", "n").record->text, "text");
+    EXPECT_EQ(LoadedText(LoadConfigRecord(folder.path(), "ConfDB", "n")), "text");
     EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select group_concat(name) from pragma_table_info('ConfigRecord')"),
               "id,RecordName,ConfText,TpMap");
 }
@@ -36,8 +37,8 @@ TEST_P(ExistingDefaultDatabase, IsNeverChanged)
     TestFolder folder(TestFolder::Bare);
     const std::string kind = GetParam();
     if (kind == "WithRecords") {
-        EnsureDefaultDatabase(folder.path());
-        SaveConfigRecord(folder.path(), "n", "text", {});
+        ASSERT_EQ(EnsureDefaultDatabase(folder.path()).state, DefaultDatabaseState::Created);
+        ASSERT_EQ(SaveConfigRecord(folder.path(), "n", "text", {}).outcome, SaveOutcome::Saved);
     } else {
         folder.write("ConfDB/ConfDB.db", kind == "Empty" ? QByteArray() : QByteArray("not a database"));
     }

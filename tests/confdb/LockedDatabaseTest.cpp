@@ -1,9 +1,9 @@
+#include "BusyWaits.h"
 #include "TestFolder.h"
 
 #include "confdb/RecordOperations.h"
 
-#include <QThread>
-
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -18,25 +18,33 @@ struct LockedCase {
 
 std::ostream &operator<<(std::ostream &out, const LockedCase &c) { return out << c.title; }
 
-// Another connection (a backup task) holds the default database's write lock for a
-// second; the operation must wait for it instead of failing.
+// Another connection (a backup task) holds the default database's write lock
+// until the operation is blocked on it; the operation must wait for it instead of
+// failing.
 class LockedDatabase : public ::testing::TestWithParam<LockedCase> {};
 
 TEST_P(LockedDatabase, OperationWaitsForTheLockAndSucceeds)
 {
+    BusyWaits waits;
     TestFolder folder;
     ASSERT_EQ(SaveConfigRecord(folder.path(), "old", "old text", {}).outcome, SaveOutcome::Saved);
 
     RawDb other(folder.dbPath("ConfDB"));
     other.exec("BEGIN EXCLUSIVE; insert into ConfigRecord values (NULL,'other','other text',NULL);");
-    std::thread releaser([&other] {
-        QThread::msleep(1000);
-        other.exec("COMMIT;");
+    std::atomic_bool worked = false;
+    std::atomic_bool finished = false;
+    std::thread operation([&] {
+        worked = GetParam().operation(folder.path());
+        finished = true;
     });
+    const std::thread::id operationThread = operation.get_id();
+    // However late the operation starts, the lock is still held when it gets there.
+    const bool blocked = WaitFor([&] { return waits.of(operationThread) > 0 || finished; });
+    other.exec("COMMIT;");
+    operation.join();
 
-    const bool worked = GetParam().operation(folder.path());
-    releaser.join();
-
+    EXPECT_TRUE(blocked) << "the operation neither waited nor finished";
+    EXPECT_GT(waits.of(operationThread), 0) << "the operation did not wait for the lock";
     EXPECT_TRUE(worked);
     EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select count(*) from ConfigRecord where RecordName = 'other'"),
               "1");

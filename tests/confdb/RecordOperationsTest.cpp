@@ -1,3 +1,4 @@
+#include "LoadedText.h"
 #include "TestFolder.h"
 
 #include "confdb/BackupDatabase.h"
@@ -75,7 +76,7 @@ TEST_F(RecordOperationsTest, NameSavedTwiceGivesTwoRowsLoadsTheFirstAndDeletesBo
     save("dup", "second");
 
     EXPECT_EQ(names(), (QList<QByteArray>{"dup", "other", "dup"}));
-    EXPECT_EQ(LoadConfigRecord(folder.path(), "ConfDB", "dup").record->text, "first");
+    EXPECT_EQ(LoadedText(LoadConfigRecord(folder.path(), "ConfDB", "dup")), "first");
 
     const DeleteResult deleted = DeleteConfigRecords(folder.path(), "ConfDB", "dup");
     EXPECT_TRUE(deleted.status.done());
@@ -125,7 +126,7 @@ TEST_F(RecordOperationsTest, TextAndNameAreStoredUpToTheirFirstNul)
     save(QByteArray("core\0hidden", 11), QByteArray("visible\0lost", 12));
 
     EXPECT_EQ(names(), QList<QByteArray>{"core"});
-    EXPECT_EQ(LoadConfigRecord(folder.path(), "ConfDB", "core").record->text, "visible");
+    EXPECT_EQ(LoadedText(LoadConfigRecord(folder.path(), "ConfDB", "core")), "visible");
 }
 
 struct SaveCheckCase {
@@ -161,7 +162,7 @@ TEST_F(RecordOperationsTest, LowerCaseConfdbIsABackupDatabase)
 
     EXPECT_TRUE(ListConfigDatabases(folder.path()).contains("confdb"));
     EXPECT_EQ(names("confdb"), QList<QByteArray>{"Backup_1"});
-    EXPECT_EQ(LoadConfigRecord(folder.path(), "confdb", "Backup_1").record->text, "text");
+    EXPECT_EQ(LoadedText(LoadConfigRecord(folder.path(), "confdb", "Backup_1")), "text");
 }
 
 TEST_F(RecordOperationsTest, BackupTableInTheDefaultDatabaseIsNeverRead)
@@ -202,7 +203,7 @@ TEST_F(RecordOperationsTest, DeleteInABackupDatabaseLeavesOtherDatabasesAlone)
     EXPECT_EQ(names(), QList<QByteArray>{"shared"});
 }
 
-TEST_F(RecordOperationsTest, DottedFileNameAddressesAnotherFileThatHasNoTable)
+TEST_F(RecordOperationsTest, DottedFileNameAddressesAnotherFileWhichIsNotThere)
 {
     folder.createBackupDb("R1.old");
     folder.addBackup("R1.old", "kept", "text");
@@ -211,9 +212,9 @@ TEST_F(RecordOperationsTest, DottedFileNameAddressesAnotherFileThatHasNoTable)
     EXPECT_TRUE(ListConfigDatabases(folder.path()).contains("R1"));
     const RecordNamesResult listed = ListRecordNames(folder.path(), "R1");
 
-    EXPECT_EQ(listed.status.outcome, DbOutcome::StatementFailed);
+    EXPECT_EQ(listed.status.outcome, DbOutcome::OpenFailed);
     EXPECT_TRUE(listed.names.isEmpty());
-    EXPECT_TRUE(folder.exists("ConfDB/R1.db"));
+    EXPECT_FALSE(folder.exists("ConfDB/R1.db"));
     EXPECT_EQ(folder.read("ConfDB/R1.old.db"), before);
 }
 
@@ -224,7 +225,8 @@ struct UnusableCase {
 
 std::ostream &operator<<(std::ostream &out, const UnusableCase &c) { return out << c.title; }
 
-// Files of the folder that hold no record table: every operation fails before touching them.
+// Names of the folder that give no record table: every operation fails before
+// touching the file, and where there is none it makes none.
 class UnusableDatabase : public RecordOperationsTest, public ::testing::WithParamInterface<UnusableCase> {
 protected:
     void SetUp() override
@@ -244,6 +246,7 @@ protected:
 TEST_P(UnusableDatabase, FailsWithoutChangingTheFile)
 {
     const QByteArray before = folder.read("ConfDB/Bad.db");
+    const bool existed = folder.exists("ConfDB/Bad.db");
     const DbOutcome expected = GetParam().outcome;
 
     const RecordNamesResult listed = ListRecordNames(folder.path(), "Bad");
@@ -254,10 +257,12 @@ TEST_P(UnusableDatabase, FailsWithoutChangingTheFile)
     EXPECT_EQ(DeleteConfigRecords(folder.path(), "Bad", "r").status.outcome, expected);
 
     EXPECT_EQ(folder.read("ConfDB/Bad.db"), before);
+    EXPECT_EQ(folder.exists("ConfDB/Bad.db"), existed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnusableDatabase,
-                         ::testing::Values(UnusableCase{"NotADatabase", DbOutcome::StatementFailed},
+                         ::testing::Values(UnusableCase{"Missing", DbOutcome::OpenFailed},
+                                           UnusableCase{"NotADatabase", DbOutcome::StatementFailed},
                                            UnusableCase{"EmptyFile", DbOutcome::StatementFailed},
                                            UnusableCase{"NeitherTable", DbOutcome::StatementFailed},
                                            UnusableCase{"Folder", DbOutcome::OpenFailed}),

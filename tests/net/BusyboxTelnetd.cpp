@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-BusyboxTelnetd::BusyboxTelnetd()
+BusyboxTelnetd::BusyboxTelnetd(const QString &loginProgram)
 {
     server_.setProgram(QStringLiteral("busybox"));
-    server_.setArguments({"telnetd", "-F", "-p", "23", "-b", "127.0.0.1", "-l", "/bin/sh"});
+    server_.setArguments({"telnetd", "-F", "-p", "23", "-b", "127.0.0.1", "-l", loginProgram});
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.start();
     if (!server_.waitForStarted(10'000))

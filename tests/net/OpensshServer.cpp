@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -54,20 +55,31 @@ void WriteFile(const QString &path, const QByteArray &contents)
 }  // namespace
 
 OpensshServer::OpensshServer(const QString &keyType, Shell shell)
-    : keyType_(keyType), shell_(shell), dir_(QDir::tempPath() + QStringLiteral("/tessaly-sshd-XXXXXX"))
+    : OpensshServer(keyType, shell, ForcedScript(QByteArray()))
+{
+}
+
+OpensshServer::OpensshServer(const ForcedScript &forced)
+    : OpensshServer(QStringLiteral("ed25519"), Shell::Login, forced)
+{
+}
+
+OpensshServer::OpensshServer(const QString &keyType, Shell shell, ForcedScript forced)
+    : keyType_(keyType),
+      shell_(shell),
+      forced_(std::move(forced)),
+      dir_(QDir::tempPath() + QStringLiteral("/tessaly-sshd-XXXXXX"))
 {
     user();
     password();
     if (!dir_.isValid())
         throw std::runtime_error("cannot make a temporary directory for sshd");
     if (shell_ == Shell::Recording) {
-        // The shell runs as the account, which must reach its script and the record.
         WriteFile(dir_.filePath(QStringLiteral("recording_shell.sh")), RecordingShell);
-        WriteFile(dir_.filePath(QStringLiteral("recorded_input")), {});
-        QFile::setPermissions(dir_.filePath(QStringLiteral("recorded_input")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+        makeReachable(QStringLiteral("recorded_input"), {}, Access::ReadWrite);
     }
+    if (!forced_.script.isEmpty())
+        makeReachable(QStringLiteral("forced_script.sh"), forced_.script, Access::Read);
     makeHostKey();
     start();
 }
@@ -105,6 +117,44 @@ QByteArray OpensshServer::recordedInput() const
     return record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
 }
 
+int OpensshServer::runningCommands() const
+{
+    struct Process {
+        qint64 parent;
+        QByteArray name;
+    };
+    QHash<qint64, Process> processes;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype nameStart = line.indexOf('(');
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        if (nameStart < 0 || nameEnd < nameStart)
+            continue;
+        const QList<QByteArray> rest = line.sliced(nameEnd + 2).split(' ');
+        processes.insert(pid, {rest.value(1).toLongLong(), line.sliced(nameStart + 1, nameEnd - nameStart - 1)});
+    }
+    const auto descendsFromServer = [&](qint64 pid) {
+        for (int depth = 0; depth < 64 && processes.contains(pid); ++depth) {
+            pid = processes.value(pid).parent;
+            if (pid == server_.processId())
+                return true;
+        }
+        return false;
+    };
+    int running = 0;
+    for (auto process = processes.cbegin(); process != processes.cend(); ++process) {
+        if (process->name != "sshd" && descendsFromServer(process.key()))
+            ++running;
+    }
+    return running;
+}
+
 QByteArray OpensshServer::user()
 {
     return FromEnvironment("TESSALY_TEST_SSH_USER");
@@ -113,6 +163,17 @@ QByteArray OpensshServer::user()
 QByteArray OpensshServer::password()
 {
     return FromEnvironment("TESSALY_TEST_SSH_PASSWORD");
+}
+
+// The script or record of a session, which runs as the account, not as root.
+void OpensshServer::makeReachable(const QString &fileName, const QByteArray &contents, Access access)
+{
+    WriteFile(dir_.filePath(fileName), contents);
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther;
+    if (access == Access::ReadWrite)
+        permissions |= QFile::WriteOther;
+    QFile::setPermissions(dir_.filePath(fileName), permissions);
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
 }
 
 void OpensshServer::makeHostKey()
@@ -158,11 +219,12 @@ void OpensshServer::start()
                         "PrintLastLog no\n"
                         "X11Forwarding no\n"
                         "LogLevel VERBOSE\n";
-    if (shell_ == Shell::Silent)
-        config += "ForceCommand stty -echo; printf 'Router>'; exec sleep 600\n";
     if (shell_ == Shell::Recording)
         config += "ForceCommand /bin/sh " + dir_.filePath(QStringLiteral("recording_shell.sh")).toUtf8() + ' '
                   + dir_.filePath(QStringLiteral("recorded_input")).toUtf8() + "\n";
+    if (!forced_.script.isEmpty())
+        config += "ForceCommand /bin/sh " + dir_.filePath(QStringLiteral("forced_script.sh")).toUtf8() + "\n"
+                  + forced_.config;
     const QString configPath = dir_.filePath(QStringLiteral("sshd_config"));
     WriteFile(configPath, config);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+
 // OpenSSH's sshd on 127.0.0.1:22 while alive: a real SSH server with a host
 // key of its own, taking password logins for the throwaway account that
 // in_private_ssh_host.sh makes. Run the test under that wrapper (root, private
@@ -14,13 +16,25 @@ public:
     enum class Shell {
         Login,      // the account's own /bin/sh, prompt "$ "
         Recording,  // a raw pty that records what the client sends, see recordedInput()
-        Silent,     // prints "Router>" and then never sends anything again
+    };
+
+    // A device of the test's own making: every session runs `script` with
+    // /bin/sh as the account instead of a shell (on a pty when the client asks
+    // for one). `config` adds sshd_config lines, each ending in "\n".
+    struct ForcedScript {
+        explicit ForcedScript(QByteArray script, QByteArray config = {})
+            : script(std::move(script)), config(std::move(config))
+        {
+        }
+        QByteArray script;
+        QByteArray config;
     };
 
     // keyType is ssh-keygen's -t for the host key: "ed25519", "ecdsa" or "rsa".
     // Throws std::runtime_error when the account is missing or sshd does not
     // start listening.
     explicit OpensshServer(const QString &keyType = QStringLiteral("ed25519"), Shell shell = Shell::Login);
+    explicit OpensshServer(const ForcedScript &forced);
     ~OpensshServer();
     OpensshServer(const OpensshServer &) = delete;
     OpensshServer &operator=(const OpensshServer &) = delete;
@@ -42,17 +56,25 @@ public:
     // answers each chunk it reads with "got <n>\r\nrec$ " after recording it.
     QByteArray recordedInput() const;
 
+    // How many processes this sshd runs for its sessions besides its own:
+    // shells and commands. A session whose command has ended shows no more.
+    int runningCommands() const;
+
     // The throwaway account, from in_private_ssh_host.sh's environment.
     static QByteArray user();
     static QByteArray password();
 
 private:
+    OpensshServer(const QString &keyType, Shell shell, ForcedScript forced);
+    enum class Access { Read, ReadWrite };
+    void makeReachable(const QString &fileName, const QByteArray &contents, Access access);
     void makeHostKey();
     void start();
     void stop();
 
     QString keyType_;
     Shell shell_;
+    ForcedScript forced_;
     QTemporaryDir dir_;
     QByteArray publicKeyLine_;
     QByteArray fingerprint_;

@@ -1,5 +1,6 @@
 // The sshd peer the SSH tests log in to, checked with libssh2 directly;
 // runs under in_private_ssh_host.sh.
+#include "Eventually.h"
 #include "OpensshServer.h"
 
 #include <libssh2.h>
@@ -210,6 +211,22 @@ TEST(OpensshServerTest, RecordingShellRecordsExactlyTheBytesSent)
     EXPECT_EQ(AcknowledgedBytes(answers), sent.size());
     EXPECT_FALSE(answers.contains("ab"));
     EXPECT_EQ(server.recordedInput().toHex(' '), sent.toHex(' '));
+}
+
+TEST(OpensshServerTest, AForcedScriptRunsInsteadOfTheShellAndCountsWhileItRuns)
+{
+    OpensshServer server(OpensshServer::ForcedScript("printf 'forced %s\\n' \"$(id -un)\"\nread line\n"));
+    EXPECT_EQ(server.runningCommands(), 0);
+    Connection connection;
+    ASSERT_TRUE(connection.logIn(OpensshServer::password()));
+    connection.openShell();
+    const QByteArray greeting = "forced " + OpensshServer::user();
+    ASSERT_TRUE(connection.readUntil(greeting).contains(greeting));
+    EXPECT_GT(server.runningCommands(), 0);
+
+    // The script reads its line and ends.
+    connection.write("\n");
+    EXPECT_TRUE(Eventually([&] { return server.runningCommands() == 0; }));
 }
 
 }  // namespace

@@ -92,14 +92,19 @@ void ScriptedTelnetDevice::play(int fd, int index, std::stop_token stopping)
             if (!awaitReceived(fd, index, step.bytes, searchFrom, stopping))
                 return;
             break;
-        case Step::Kind::Pause:
-            std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
-            break;
         case Step::Kind::Hold:
             if (!awaitRelease(stopping))
                 return;
             break;
+        case Step::Kind::CloseSending:
+            ::shutdown(fd, SHUT_WR);
+            break;
         case Step::Kind::Close:
+            return;
+        case Step::Kind::SendUntilClosed:
+            do
+                SendAll(fd, step.bytes);
+            while (!stopping.stop_requested() && readSome(fd, index));
             return;
         }
     }

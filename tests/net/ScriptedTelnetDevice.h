@@ -10,24 +10,27 @@
 
 // A Telnet device of our own on 127.0.0.1: it serves one connection after the
 // other, plays the same script on each (send chunks, wait for what the client
-// sends, pause, close) and records every byte it receives.
+// sends or for the test, close) and records every byte it receives.
 class ScriptedTelnetDevice {
 public:
     struct Step {
-        enum class Kind { Send, Await, Pause, Hold, Close };
+        enum class Kind { Send, Await, Hold, CloseSending, Close, SendUntilClosed };
         Kind kind;
         QByteArray bytes;
-        int milliseconds = 0;
     };
     static Step Send(QByteArray bytes) { return {Step::Kind::Send, std::move(bytes)}; }
     // Waits (at most ten seconds) until the bytes received since the last
     // Await contain `bytes`.
     static Step Await(QByteArray bytes) { return {Step::Kind::Await, std::move(bytes)}; }
-    // Only shapes chunks on the wire; nothing is timed by it.
-    static Step Pause(int milliseconds) { return {Step::Kind::Pause, {}, milliseconds}; }
     // Waits (at most ten seconds) until the test calls release().
     static Step Hold() { return {Step::Kind::Hold, {}}; }
+    // Ends the device's sending side only: the client sees the connection
+    // end, while the device keeps recording what still arrives.
+    static Step CloseSending() { return {Step::Kind::CloseSending, {}}; }
     static Step Close() { return {Step::Kind::Close, {}}; }
+    // A device that never stops talking: sends the bytes again and again,
+    // one poll for what the client sends apart, until the client closes.
+    static Step SendUntilClosed(QByteArray bytes) { return {Step::Kind::SendUntilClosed, std::move(bytes)}; }
 
     // Listens at once; a failed bind throws std::runtime_error.
     explicit ScriptedTelnetDevice(std::vector<Step> script = {}, uint16_t port = 23);

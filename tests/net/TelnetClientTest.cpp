@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -65,16 +66,20 @@ TEST_F(TelnetClientTest, AnswersEveryRequestOfAPeerThatNegotiatesInChunks)
                                        OptionSuppressGoAhead, Iac, Will, OptionTerminalType, Iac, Wont,
                                        OptionWindowSize, Iac, Will, OptionEcho})
                                 + Bytes({Iac, Sb, OptionTerminalType, TerminalTypeIs}) + "dumb" + Bytes({Iac, Se});
-    Device device({Device::Send(Bytes({Iac, Will, OptionEcho, Iac, Will})), Device::Pause(50),
+    // Each chunk ends inside a command, and the next goes only once the answer
+    // to the last whole request before the cut has arrived: the client has read
+    // the chunk on its own.
+    Device device({Device::Send(Bytes({Iac, Will, OptionEcho, Iac, Will})), Device::Await(Bytes({Iac, Do, OptionEcho})),
                    Device::Send(Bytes({OptionEndOfRecord, Iac, Will, OptionSuppressGoAhead, Iac, Do})),
-                   Device::Pause(50),
+                   Device::Await(Bytes({Iac, Dont, OptionSuppressGoAhead})),
                    Device::Send(Bytes({OptionTerminalType, Iac, Do, OptionWindowSize, Iac, Do, OptionEcho})),
-                   Device::Await(Bytes({Iac, Wont, OptionWindowSize})),
+                   Device::Await(Bytes({Iac, Will, OptionEcho})),
                    Device::Send(Bytes({Iac, Sb, OptionTerminalType, TerminalTypeSend, Iac, Se})),
-                   Device::Send("Banner\r\nlogin: ")});
+                   Device::Await(Bytes({Iac, Se})), Device::Send("Banner\r\nlogin: ")});
     TelnetClient client(recorder.handler());
     client.connectTo(Loopback);
 
+    // The banner goes only after the last answer, so by now the device has recorded every answer.
     ASSERT_TRUE(Eventually([&] { return recorder.all() == "Banner\r\nlogin: "; }));
     EXPECT_EQ(device.received(0).toHex(' '), expected.toHex(' '));
 }
@@ -148,6 +153,38 @@ TEST_F(TelnetClientTest, NoticesAPeerThatClosesInTheMiddleOfNegotiation)
     ASSERT_TRUE(Eventually([&] { return !client.isConnected(); }));
     EXPECT_THROW(client.sendCharacter('a'), NetworkError);
     EXPECT_TRUE(recorder.blocks().empty());
+}
+
+TEST_F(TelnetClientTest, TellsItsOwnerOnceThatThePeerClosedAfterTheLastBlock)
+{
+    Device device({Device::Send("bye"), Device::Close()});
+    std::atomic<int> ends = 0;
+    QByteArray handedOnBeforeTheEnd;
+    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&] {
+        handedOnBeforeTheEnd = recorder.all();
+        ++ends;
+    });
+    client.connectTo(Loopback);
+
+    ASSERT_TRUE(Eventually([&] { return ends > 0; }));
+    EXPECT_EQ(handedOnBeforeTheEnd, "bye");
+    EXPECT_FALSE(client.isConnected());
+    client.disconnect();
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(TelnetClientTest, IsNotToldOfAnEndItAskedFor)
+{
+    Device device({Device::Send("Router>")});
+    std::atomic<int> ends = 0;
+    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&] { ++ends; });
+    client.connectTo(Loopback);
+    ASSERT_TRUE(Eventually([&] { return recorder.all() == "Router>"; }));
+
+    // Joins the receiving thread: whatever it would tell, it has told.
+    client.disconnect();
+
+    EXPECT_EQ(ends, 0);
 }
 
 TEST_F(TelnetClientTest, DisconnectTellsASilentPeer)

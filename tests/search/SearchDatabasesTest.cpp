@@ -1,8 +1,10 @@
+#include "LoadedText.h"
 #include "TestFolder.h"
 
 #include "confdb/RecordOperations.h"
 #include "search/SearchDatabases.h"
-#include "search/SearchResultRecord.h"
+#include "search/SearchMessages.h"
+#include "search/LoadSearchResult.h"
 
 #include <QFile>
 
@@ -94,13 +96,19 @@ TEST_P(UnsearchableDatabase, StopsThereKeepingTheRowsFoundBefore)
         folder.write("ConfDB/Bad.db", "");
     else if (kind == "Folder")
         QDir(folder.path()).mkpath("ConfDB/Bad.db");
+    const bool existed = folder.exists("ConfDB/Bad.db");
+    const QByteArray before = folder.read("ConfDB/Bad.db");
 
     const SearchResult result = search({"ConfDB", "Bad", "R2"}, "interface");
 
     EXPECT_EQ(result.end, SearchEnd::StoppedAtDatabase);
     EXPECT_EQ(result.stoppedDatabase, "Bad.db");
     EXPECT_FALSE(result.detail.isEmpty());
+    EXPECT_TRUE(SearchEndNotice(result).value_or("").startsWith(
+        "Database Bad.db can not be searched, the search stopped there! "));
     EXPECT_EQ(result.rows, (QList<SRTable>{{"ConfDB.db", "core", "interface Gi0/1", 1}}));
+    EXPECT_EQ(folder.exists("ConfDB/Bad.db"), existed) << "a search makes no file";
+    EXPECT_EQ(folder.read("ConfDB/Bad.db"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnsearchableDatabase, ::testing::Values("Missing", "NotADatabase", "EmptyFile", "Folder"));
@@ -196,8 +204,8 @@ TEST_F(SearchDatabasesTest, HitOpensItsRecordThroughTheTableOfItsDatabaseFile)
     folder.createBackupDb("R1");
     folder.addBackup("R1", "core", "backup interface");
 
-    EXPECT_EQ(LoadSearchResult(folder.path(), "ConfDB.db", "core").record->text, "interface Gi0/1");
-    EXPECT_EQ(LoadSearchResult(folder.path(), "R1.db", "core").record->text, "backup interface");
+    EXPECT_EQ(LoadedText(LoadSearchResult(folder.path(), "ConfDB.db", "core")), "interface Gi0/1");
+    EXPECT_EQ(LoadedText(LoadSearchResult(folder.path(), "R1.db", "core")), "backup interface");
 }
 
 TEST_F(SearchDatabasesTest, HitWhoseRecordWasDeletedLoadsNothing)
@@ -205,7 +213,7 @@ TEST_F(SearchDatabasesTest, HitWhoseRecordWasDeletedLoadsNothing)
     save("core", "interface Gi0/1");
     const SearchResult result = search({"ConfDB"}, "interface");
     ASSERT_EQ(result.rows.size(), 1);
-    DeleteConfigRecords(folder.path(), "ConfDB", "core");
+    ASSERT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "core").deletedRows, 1);
 
     const LoadResult loaded = LoadSearchResult(folder.path(), result.rows[0].Database, result.rows[0].Record);
 

@@ -1,3 +1,4 @@
+#include "BusyWaits.h"
 #include "TestFolder.h"
 
 #include "confdb/RecordOperations.h"
@@ -71,9 +72,11 @@ QByteArray BackupText(int record)
 }
 
 // A backup task holds the database's write lock again and again while the search
-// reads it: the search waits for each lock and the backups all land.
+// reads it, the first time until the search is blocked on it: the search waits
+// for the lock and the backups all land.
 TEST(SearchDbThreadTest, SearchAndBackupInsertsOnOneDatabaseBothSucceed)
 {
+    BusyWaits waits;
     TestFolder folder;
     folder.createBackupDb("R1");
     constexpr int initial = 40;
@@ -84,24 +87,36 @@ TEST(SearchDbThreadTest, SearchAndBackupInsertsOnOneDatabaseBothSucceed)
             db.insertBackup("Backup_" + QByteArray::number(record), BackupText(record));
     }
 
+    const std::thread::id searchStarter = std::this_thread::get_id();
     std::atomic_bool locked = false;
+    std::atomic_bool searchFinished = false;
+    std::atomic_bool searchBlocked = false;
     std::thread backups([&] {
+        const std::thread::id self = std::this_thread::get_id();
         RawDb db(folder.dbPath("R1"));
         for (int record = initial; record < initial + inserted; ++record) {
             db.exec("BEGIN EXCLUSIVE;");
             db.insertBackup("Backup_" + QByteArray::number(record), BackupText(record));
-            locked = true;
-            QThread::msleep(200);
+            if (record == initial) {
+                locked = true;
+                // Only the search's worker waits on a lock besides this thread.
+                searchBlocked = WaitFor([&] {
+                    return waits.total() - waits.of(self) - waits.of(searchStarter) > 0 || searchFinished;
+                });
+            }
             db.exec("COMMIT;");
-            QThread::msleep(5);
         }
     });
-    while (!locked)
-        QThread::msleep(1);
+    const std::thread::id backupThread = backups.get_id();
+    EXPECT_TRUE(WaitFor([&] { return bool(locked); }));
 
     const auto completed = RunSearch(folder.path(), {{"R1"}, "needle", true});
+    searchFinished = true;
     backups.join();
 
+    EXPECT_TRUE(searchBlocked) << "the search neither waited nor finished";
+    EXPECT_GT(waits.total() - waits.of(backupThread) - waits.of(searchStarter), 0)
+        << "the search did not wait for the backup's lock";
     ASSERT_TRUE(completed);
     EXPECT_EQ(completed->result.end, SearchEnd::Completed) << completed->result.detail.toStdString();
     const QList<SRTable> &rows = completed->result.rows;

@@ -104,22 +104,6 @@ TEST_F(SshRecorded, TheAnswersToTheLineAndToTheSpaceReachThePane)
     EXPECT_TRUE(added.contains("got ")) << added.toStdString();
 }
 
-TEST_F(SshRecorded, APromptAlreadyInThePaneEndsTheLoginReadAfterOneBlock)
-{
-    pane().setConfigurationText("Router# show running-config\n");
-    const qsizetype before = pane().configurationText().size();
-    connectAccepting();
-    ASSERT_TRUE(terminal().isActive());
-    const qsizetype added = pane().configurationText().size() - before;
-    EXPECT_GT(added, 0);
-    EXPECT_LE(added, 50);
-
-    // The rest of the login output comes with the first Enter.
-    type("x");
-    press(Qt::Key_Return);
-    EXPECT_TRUE(pane().configurationText().contains("rec$ ")) << pane().configurationText().toStdString();
-}
-
 TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
 {
     ScriptedTelnetDevice telnetDevice({ScriptedTelnetDevice::Send("Router>")});

@@ -53,14 +53,19 @@ class RefusedAddress : public TelnetWindowsTest, public ::testing::WithParamInte
 
 TEST_P(RefusedAddress, ShowsTheInputErrorAndKeepsTheDialogOpen)
 {
-    Device device;
+    Device device({Device::Send("Router>")});
     dialog().setResult(QDialog::Rejected);
     connectTo(QString::fromUtf8(GetParam().text));
 
     EXPECT_EQ(captured.messages, QStringList{InputError});
     EXPECT_EQ(dialog().result(), QDialog::Rejected);
     EXPECT_FALSE(terminal().isConnected());
-    EXPECT_EQ(device.connectionCount(), 0);
+
+    // The device takes connections in turn: once it has served a good one, a
+    // connection the refused address had made would be counted before it.
+    connectTo("127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
+    EXPECT_EQ(device.connectionCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress,
@@ -176,6 +181,10 @@ TEST_F(TelnetWindowsTest, CancelEmptiesTheFieldAndLeavesTheConnectionOpen)
     EXPECT_TRUE(dialog().TelnetIpIpt->text().isEmpty());
     EXPECT_EQ(dialog().result(), QDialog::Rejected);
     EXPECT_TRUE(terminal().isConnected());
+    // A space on an empty line goes at once; the device reads it after the
+    // cancel, on a connection it has not seen end.
+    type(" ");
+    ASSERT_TRUE(eventually([&] { return device.received(0) == " "; })) << device.received(0).toStdString();
     EXPECT_FALSE(device.closedByClient(0));
 }
 

@@ -122,7 +122,9 @@ TEST_F(TelnetWindowsTest, WithoutConnectionThePaneIsAnOrdinaryEditor)
 
 TEST_F(TelnetWindowsTest, AfterTheDeviceDroppedTheConnectionTypingSendsNothingAndTheLineSurvives)
 {
-    Device device({Device::Send("Router>"), Device::Hold(), Device::Close()});
+    // The device ends the connection but goes on listening, so whatever the
+    // client still sends is recorded.
+    Device device({Device::Send("Router>"), Device::Hold(), Device::CloseSending()});
     connectTo("127.0.0.1");
     ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
     type("sh");
@@ -131,12 +133,16 @@ TEST_F(TelnetWindowsTest, AfterTheDeviceDroppedTheConnectionTypingSendsNothingAn
 
     type("ow");
     press(Qt::Key_Return);
+    type(" ");
 
     EXPECT_EQ(terminal().TelnetLine(), "sh");
-    EXPECT_EQ(device.received(0), QByteArray());
-    EXPECT_EQ(pane().configurationText(), "Router>show\n");
+    EXPECT_EQ(pane().configurationText(), "Router>show\n ");
     EXPECT_TRUE(captured.errors.isEmpty());
     EXPECT_TRUE(captured.messages.isEmpty());
+    // Whatever was sent arrives before the end of the stream.
+    terminal().Close();
+    ASSERT_TRUE(eventually([&] { return device.closedByClient(0); }));
+    EXPECT_EQ(device.received(0), QByteArray());
 }
 
 }  // namespace

@@ -26,11 +26,39 @@ TEST_F(TelnetWindowsTest, DeviceOutputFollowsThePanesTextUnfiltered)
 
 TEST_F(TelnetWindowsTest, CharacterSplitBetweenTwoChunksIsDecodedWhole)
 {
-    Device device({Device::Send("caf\xc3"), Device::Pause(100), Device::Send("\xa9>")});
+    Device device({Device::Send("caf\xc3"), Device::Hold(), Device::Send("\xa9>")});
     connectTo("127.0.0.1");
+    // The first chunk is in the pane before the second exists.
+    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "caf"; }));
+    device.release();
 
     EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith(">"); }));
     EXPECT_EQ(pane().configurationText(), "café>");
+}
+
+TEST_F(TelnetWindowsTest, TextThatIsNotUtf8ReachesThePaneAsLatin1)
+{
+    Device device({Device::Send("Entr\xe9" "e: caf\xc3\xa9\r\nR\xe9seau \xa3\x80>")});
+    connectTo("127.0.0.1");
+
+    EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith(">"); }));
+    EXPECT_EQ(pane().configurationText(), "Entrée: café\nRéseau £\u0080>");
+}
+
+TEST_F(TelnetWindowsTest, AnUnfinishedCharacterAtTheEndOfAConnectionShowsWhenTheNextBegins)
+{
+    // The device's answer to its request proves the client has read the byte before it.
+    Device device(
+        {Device::Send("Router>\xc3" + Bytes({Iac, Will, OptionEcho})), Device::Await(Bytes({Iac, Do, OptionEcho}))});
+    connectTo("127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return device.received(0).contains(Bytes({Iac, Do, OptionEcho})); }));
+    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
+
+    connectTo("127.0.0.1");
+
+    // The next connection's first byte does not complete it.
+    EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith("Router>"); }));
+    EXPECT_EQ(pane().configurationText(), "Router>\u00c3Router>");
 }
 
 TEST_F(TelnetWindowsTest, WhatTheEarlierConnectionReceivedIsInThePaneWhenTheNewOneStarts)
@@ -93,6 +121,7 @@ struct BadPeerCase {
     const char *name;
     std::vector<Device::Step> script;
     QString paneText;  // once the peer is done
+    bool staysConnected = true;
 };
 
 void PrintTo(const BadPeerCase &c, std::ostream *out)
@@ -102,8 +131,8 @@ void PrintTo(const BadPeerCase &c, std::ostream *out)
 
 class BadPeer : public TelnetWindowsTest, public ::testing::WithParamInterface<BadPeerCase> {};
 
-// The window keeps working: the pane shows what was data, typing goes on, and
-// a new connection can be made.
+// The window keeps working: the pane shows what was data, typing goes on and
+// reaches a peer that stays connected, and a new connection can be made.
 TEST_P(BadPeer, LeavesTheWindowWorking)
 {
     const BadPeerCase &c = GetParam();
@@ -114,6 +143,10 @@ TEST_P(BadPeer, LeavesTheWindowWorking)
 
     type("x");
     press(Qt::Key_Return);
+    if (c.staysConnected) {
+        EXPECT_TRUE(eventually([&] { return device.received(0).contains("x\r"); }))
+            << device.received(0).toHex(' ').toStdString();
+    }
     connectTo("127.0.0.1");
 
     EXPECT_TRUE(eventually([&] { return device.connectionCount() == 2; }));
@@ -124,16 +157,16 @@ TEST_P(BadPeer, LeavesTheWindowWorking)
 INSTANTIATE_TEST_SUITE_P(
     Peers, BadPeer,
     ::testing::Values(
-        // The doubled IAC is a data byte 255, which is not UTF-8: the replacement character.
+        // The doubled IAC is a data byte 255, which is not UTF-8: its Latin-1 character.
         BadPeerCase{"GarbageAfterIac", {Device::Send(Bytes({Iac, 'x', Iac, Se, Iac, 0, Iac, Iac}) + "ok>")},
-                    QChar(QChar::ReplacementCharacter) + QStringLiteral("ok>")},
+                    QStringLiteral("\u00ffok>")},
         BadPeerCase{"UnfinishedSubnegotiation",
                     {Device::Send("before>" + Bytes({Iac, Sb, OptionTerminalType, TerminalTypeSend}) + "after")},
                     "before>"},
         BadPeerCase{"OneMegabyteWithoutLineBreak", {Device::Send(MegabyteOfWords + ">")},
                     QString::fromLatin1(MegabyteOfWords + ">")},
         BadPeerCase{"ClosesInTheMiddleOfNegotiation", {Device::Send("login:" + Bytes({Iac, Do})), Device::Close()},
-                    "login:"},
+                    "login:", false},
         BadPeerCase{"NeverAnswers", {}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

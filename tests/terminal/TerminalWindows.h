@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramWindows.h"
+#include "terminal/TelnetDevForm.h"
 #include "workspace/MainFrm.h"
 #include "workspace/pane/ConfigPane.h"
 #include "UiCapture.h"
@@ -13,10 +14,15 @@
 #include <functional>
 
 // The program's windows, shown, with messages and modal showings captured,
-// and the user's typing into the pane.
+// and the user's typing into the pane. Enter in the Telnet terminal does not
+// hold the window: no test looks at how long it is held.
 class TerminalWindowsTest : public ::testing::Test {
 protected:
-    TerminalWindowsTest() : windows(programFolder.path()) { windows.MainForm->show(); }
+    TerminalWindowsTest() : windows(programFolder.path())
+    {
+        windows.TelnetDevForm->Terminal().setHoldAfterLine(std::chrono::milliseconds::zero());
+        windows.MainForm->show();
+    }
 
     ConfigPane &pane() { return *windows.MainForm->MyConf; }
 

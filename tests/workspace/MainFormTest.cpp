@@ -1,7 +1,10 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/Keyword.h"
 #include "analysis/ui/KWStatForm.h"
+#include "analysis/ui/ModeSelection.h"
+#include "app/ProgramTasks.h"
 #include "app/ProgramWindows.h"
+#include "tasks/DateTimeText.h"
 #include "uikit/ShellOpen.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/FindDialog.h"
@@ -9,16 +12,20 @@
 #include "workspace/TopologyPicture.h"
 #include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/FindText.h"
 #include "UiCapture.h"
+#include "pane/PaneLook.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
 
@@ -102,7 +109,7 @@ TEST_F(MainFormTest, SampleHighlightsFillsTheTreeAndShowsTheStatistics)
     form().SampleClick();
 
     EXPECT_TRUE(pane().configurationText().contains("hostname LA-WTC-CORE-01"));
-    EXPECT_GE(pane().lineCount(), 1000);
+    EXPECT_GE(form().analysisDocument().lineCount(), 1000);
     EXPECT_TRUE(form().TopologyMap->hasPicture());
     EXPECT_TRUE(form().TopologyFile.isEmpty());  // the sample never sets it
 
@@ -119,12 +126,22 @@ TEST_F(MainFormTest, SampleHighlightsFillsTheTreeAndShowsTheStatistics)
     EXPECT_EQ(KeywordCount, 0);
 
     // The hostname line is highlighted: its name carries a colour.
-    pane().finishFormatting();
-    const int found = pane().findText("hostname", 0, true, true);
+    const int found = FindText(*pane().document(), "hostname", 0, true, true);
     ASSERT_GE(found, 0);
-    QTextCursor cursor(pane().document());
-    cursor.setPosition(found + 1);
-    EXPECT_NE(cursor.charFormat().foreground().color(), QColor(Qt::black));
+    EXPECT_TRUE(LookAt(pane(), found + 1).color.has_value());
+}
+
+TEST_F(MainFormTest, TypingBeforeAnAnalysisCanBeUndoneAfterIt)
+{
+    pane().setConfigurationText("hostname core1\n");
+    pane().moveCaretToEnd();
+    QTest::keyClicks(&pane(), "interface Vlan1");
+    windows.ModeSelection->OkClick();  // Default Mode
+    ASSERT_TRUE(LookAt(pane(), 0).color.has_value());
+
+    QTest::keyClick(&pane(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pane().configurationText(), "hostname core1\n");
+    EXPECT_TRUE(LookAt(pane(), 0).color.has_value());
 }
 
 TEST_F(MainFormTest, CloseAllEmptiesTheViewsAndStatisticsButKeepsTheTopologyFile)
@@ -132,7 +149,7 @@ TEST_F(MainFormTest, CloseAllEmptiesTheViewsAndStatisticsButKeepsTheTopologyFile
     form().TopologyFile = "/maps/earlier.jpg";
     form().SampleClick();
     form().CloseAllClick();
-    EXPECT_TRUE(pane().isEmpty());
+    EXPECT_TRUE(pane().document()->isEmpty());
     EXPECT_EQ(form().MyTree->topLevelItemCount(), 0);
     EXPECT_FALSE(form().TopologyMap->hasPicture());
     EXPECT_EQ(StatCount, 0);
@@ -154,7 +171,7 @@ TEST_F(MainFormTest, MissingSampleTemplateStopsAfterTheStepsBefore)
     } catch (const AnalysisError &e) {
         EXPECT_TRUE(e.message().contains("DefaultScript.txt")) << e.what();
     }
-    EXPECT_FALSE(other.MainForm->MyConf->isEmpty());
+    EXPECT_FALSE(other.MainForm->MyConf->document()->isEmpty());
     EXPECT_TRUE(other.MainForm->TopologyMap->hasPicture());
     EXPECT_EQ(other.MainForm->MyTree->topLevelItemCount(), 0);
     EXPECT_TRUE(modal.shown.isEmpty());
@@ -176,13 +193,13 @@ TEST_F(MainFormTest, BinaryAndHugeConfigurationsLoadIntoAWorkingPane)
     for (int i = 0; i < 100000; ++i)
         binary.append(static_cast<char>((i * 131) & 0xFF));
     form().LoadConfigurationFile(writeFile("binary.bin", binary));
-    EXPECT_FALSE(pane().isEmpty());
+    EXPECT_FALSE(pane().document()->isEmpty());
 
     QByteArray line = QByteArray("interface GigabitEthernet1/0/1 description uplink to distribution\n");
     const QByteArray huge = line.repeated((50 << 20) / line.size());
     form().LoadConfigurationFile(writeFile("huge.txt", huge));
-    EXPECT_EQ(pane().lineCount(), (50 << 20) / line.size() + 1);
-    EXPECT_EQ(pane().findText("distribution", 0, true, true), 53);
+    EXPECT_EQ(form().analysisDocument().lineCount(), (50 << 20) / line.size());
+    EXPECT_EQ(FindText(*pane().document(), "distribution", 0, true, true), 53);
 }
 
 TEST_F(MainFormTest, MissingConfigurationFileIsAnErrorAfterThePaneWasEmptied)
@@ -190,7 +207,7 @@ TEST_F(MainFormTest, MissingConfigurationFileIsAnErrorAfterThePaneWasEmptied)
     pane().setConfigurationText("old");
     choosers.files = {scratch.filePath("missing.txt")};
     EXPECT_THROW(form().OpenConfClick(), AnalysisError);
-    EXPECT_TRUE(pane().isEmpty());
+    EXPECT_TRUE(pane().document()->isEmpty());
 }
 
 TEST_F(MainFormTest, OpenTopologyConvertsLowerCaseBitmapsOnly)
@@ -245,7 +262,7 @@ TEST_F(MainFormTest, TreeNavigationFindsWholeWordsAndScrollsFiveMoreLinesGoingDo
     QTreeWidgetItem *rootItem = tree.topLevelItem(0);
 
     tree.setCurrentItem(rootItem->child(0));  // whole word, case-insensitive: the second "hostname"
-    EXPECT_EQ(pane().textCursor().selectionStart(), pane().findText("hostname", 0, true, true));
+    EXPECT_EQ(pane().textCursor().selectionStart(), FindText(*pane().document(), "hostname", 0, true, true));
     EXPECT_EQ(pane().textCursor().selectedText(), "hostname");
     EXPECT_EQ(form().LastCaretLine, 3);
 
@@ -255,7 +272,7 @@ TEST_F(MainFormTest, TreeNavigationFindsWholeWordsAndScrollsFiveMoreLinesGoingDo
     EXPECT_EQ(pane().verticalScrollBar()->value(), scrollBefore);
 
     // What selecting line 120 alone scrolls to, then the navigation's five more.
-    pane().selectRange(pane().findText("interface", 0, true, true), 9);
+    pane().selectRange(FindText(*pane().document(), "interface", 0, true, true), 9);
     const int selectionOnly = pane().verticalScrollBar()->value();
     pane().verticalScrollBar()->setValue(0);
     pane().selectRange(0, 0);
@@ -312,6 +329,8 @@ TEST_F(MainFormTest, HelpOpensTheManualOrSaysItIsMissing)
         opened << url;
         return true;
     });
+    // However the test ends, no handler is left holding `opened`.
+    const auto restoreShellOpen = qScopeGuard([] { SetShellOpenHandler({}); });
     form().HelpContentsClick();
     form().Tutorials->trigger();
     ASSERT_EQ(opened.size(), 2);
@@ -327,7 +346,6 @@ TEST_F(MainFormTest, HelpOpensTheManualOrSaysItIsMissing)
     EXPECT_EQ(captured.messages.size(), 2);
     form().FeedbackClick();  // the outcome of a web page open is ignored
     EXPECT_EQ(captured.messages.size(), 2);
-    SetShellOpenHandler({});
 }
 
 TEST_F(MainFormTest, CloseRunsEveryCloseStepEvenAfterOneFails)
@@ -340,6 +358,45 @@ TEST_F(MainFormTest, CloseRunsEveryCloseStepEvenAfterOneFails)
     form().addCloseStep([&] { steps << "second"; });
     EXPECT_TRUE(form().close());
     EXPECT_EQ(steps, (QStringList{"first", "second"}));
+}
+
+TEST_F(MainFormTest, TaskCommandsShowTheirWindowsModally)
+{
+    const struct {
+        QAction *command;
+        const char *window;
+    } cases[] = {{form().AutoTask, "TAutoBkForm"}, {form().AutoTaskCtl, "TAutoTaskControlForm"}};
+    for (const auto &taskCommand : cases) {
+        SCOPED_TRACE(taskCommand.window);
+        modal.shown.clear();
+        ASSERT_TRUE(taskCommand.command->isEnabled());
+        taskCommand.command->trigger();
+        EXPECT_EQ(modal.shown, QStringList{taskCommand.window});
+    }
+}
+
+TEST_F(MainFormTest, CloseStopsTheTimersOfConfirmedTasksSoNoRunStarts)
+{
+    TaskModel &tasks = windows.Tasks.Model;
+    const QDateTime start = QDateTime::currentDateTime().addDays(1);
+    for (bool loop : {false, true}) {
+        ASSERT_TRUE(tasks.NewDialogue()->AppendSendString("show running-config"));
+        ATTask task;
+        task.RunOnly = true;
+        task.LoopEnabled = loop;
+        task.LoopHours = "0";
+        task.LoopMinutes = "1";
+        task.StartDate = DateText(start.date());
+        task.StartTime = TimeText(start.time());
+        task.TargetIp = "127.0.0.1";
+        ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    }
+    ASSERT_TRUE(tasks.TaskTimerActive(0));
+    ASSERT_TRUE(tasks.TaskTimerActive(1));
+
+    EXPECT_TRUE(form().close());
+    EXPECT_FALSE(tasks.TaskTimerActive(0));
+    EXPECT_FALSE(tasks.TaskTimerActive(1));
 }
 
 } // namespace

@@ -74,6 +74,10 @@ TSelfDefMode::TSelfDefMode(QWidget *parent)
     connectHandlers();
     setEntKWColor(SystemWindowTextColor);
     ResetKeywordTable();
+    // No button answers Enter: Qt would otherwise make the first one ("&Color")
+    // the default, and Enter in a check box would open the colour dialog.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 }
 
 void TSelfDefMode::buildLayout()

@@ -4,10 +4,12 @@
 #include "uikit/NamedWidget.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/RecordLoad.h"
-#include "search/LineMark.h"
-#include "search/SearchResultRecord.h"
+#include "search/LineSpanOf.h"
+#include "search/LoadSearchResult.h"
+#include "search/ui/HeadingColumnRowSizer.h"
 #include "uikit/GridCells.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/PaneLineMark.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -46,7 +48,9 @@ TSearchResultForm::TSearchResultForm(const QList<SRTable> &results, RecordWorksp
     for (int column = 0; column < ColumnCount; ++column)
         ResultTable->setColumnWidth(column, ColumnWidths[column]);
     ResultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The "id" column is the heading column: rows are sized there, as the columns are in the heading row.
     ResultTable->verticalHeader()->hide();
+    new HeadingColumnRowSizer(*ResultTable);
     ResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One line per row at the default height: a long line or name is cut short, not wrapped.
     ResultTable->setWordWrap(false);
@@ -72,7 +76,10 @@ void TSearchResultForm::fillGrid(const QList<SRTable> &results)
     ResultTable->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < ResultTable->rowCount(); ++row) {
         const SRTable &result = results[row];
-        ResultTable->setItem(row, IdColumn, IdCell(row + 1, palette()));
+        // A heading cell never becomes the current cell, by click or by key.
+        QTableWidgetItem *id = IdCell(row + 1, palette());
+        id->setFlags(Qt::NoItemFlags);
+        ResultTable->setItem(row, IdColumn, id);
         ResultTable->setItem(row, DatabaseColumn, ReadOnlyCell(result.Database));
         ResultTable->setItem(row, RecordColumn, RecordCell(result.Record));
         ResultTable->setItem(row, BriefColumn, ReadOnlyCell(QString::fromUtf8(result.Brief)));
@@ -83,6 +90,9 @@ void TSearchResultForm::fillGrid(const QList<SRTable> &results)
         connect(goTo, &QPushButton::clicked, this, [this, row] { OpenSearchResult(row); });
         ResultTable->setCellWidget(row, GoToColumn, goTo);
     }
+    // Keys move from the first hit's first cell; with no current cell they would have nowhere to start.
+    if (ResultTable->rowCount() > 0)
+        ResultTable->setCurrentCell(0, DatabaseColumn);
 }
 
 void TSearchResultForm::OpenSearchResult(int row)
@@ -105,8 +115,9 @@ void TSearchResultForm::markHitLine(int lineNumber)
     const std::optional<LineSpan> span = LineSpanOf(pane.configurationText(), lineNumber);
     if (!span)
         return;
-    pane.selectRange(static_cast<int>(span->start), static_cast<int>(span->length));
-    pane.markLine(lineNumber - 1, Qt::cyan);
+    // The caret at the line's start: a selection over the line would hide its mark.
+    pane.selectRange(static_cast<int>(span->start), 0);
+    MarkLine(pane, lineNumber - 1, Qt::cyan);
     // A hit is read with its surroundings, not at the pane's bottom edge.
     pane.centerCursor();
 }

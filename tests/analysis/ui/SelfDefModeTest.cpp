@@ -158,6 +158,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, SelfDefModeEnterTest,
                                            EnterCase{"EmptyField", "", Qt::Key_Return, {}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(SelfDefModeTest, EnterInACheckBoxPressesNoButton)
+{
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    entKW.setFocus();
+    // Tabbing over the buttons on the way is what makes one of them Qt's default.
+    for (int presses = 0; presses < 10 && editor.focusWidget() != &boldChk; ++presses)
+        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(editor.focusWidget(), &boldChk);
+
+    QTest::keyClick(&boldChk, Qt::Key_Space);
+    QTest::keyClick(&boldChk, Qt::Key_Return);
+
+    EXPECT_TRUE(boldChk.isChecked());
+    EXPECT_TRUE(choosers.initialColors.empty()) << "Enter opened the colour chooser";
+    EXPECT_EQ(KeywordCount, 0) << "Enter added a rule";
+    EXPECT_TRUE(capture.messages.isEmpty()) << "Enter pressed the Ok button";
+    EXPECT_TRUE(editor.isVisible());
+    for (const QPushButton *button : editor.findChildren<QPushButton *>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+}
+
 TEST_F(SelfDefModeTest, OtherKeysTypeIntoTheField)
 {
     entKW.clear();

@@ -92,16 +92,25 @@ TEST_F(DelRecordFormTest, ABackupRecordIsDeletedFromItsOwnDatabaseOnly)
     EXPECT_EQ(namesIn("ConfDB"), QStringList{"Backup_2026-12-15 14:03:07"});
 }
 
-TEST_F(DelRecordFormTest, DatabaseGoneSinceListingIsToldAndTheDialogStays)
+// What went since listing: the database folder, or only the database file.
+class DeleteDatabaseGoneSinceListing : public DelRecordFormTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DeleteDatabaseGoneSinceListing, IsToldAndTheDialogStaysWithNoNewFile)
 {
     saveRecord("core", "one");
     showFor("ConfDB");
-    QDir(folder.filePath("ConfDB")).removeRecursively();
+    if (std::string(GetParam()) == "Folder")
+        QDir(folder.filePath("ConfDB")).removeRecursively();
+    else
+        ASSERT_TRUE(QFile::remove(folder.dbPath("ConfDB")));
     DoubleClickEntry(list(), "core");
 
     EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(folder.exists("ConfDB/ConfDB.db"));
 }
+
+INSTANTIATE_TEST_SUITE_P(What, DeleteDatabaseGoneSinceListing, ::testing::Values("Folder", "File"));
 
 TEST_F(DelRecordFormTest, TableGoneSinceListingStaysSilent)
 {

@@ -80,17 +80,20 @@ TEST_P(UnlistableDatabases, GiveAnEmptyList)
         folder.write(QStringLiteral("ConfDB/%1.db").arg(c.database), c.fileContent);
     if (c.removeFolder)
         QDir(folder.filePath("ConfDB")).removeRecursively();
+    const QStringList databases = ListConfigDatabases(folder.path());
     showFor(QString::fromLatin1(c.database));
 
     EXPECT_EQ(list().count(), 0);
     EXPECT_EQ(capture.messages, c.message ? QStringList{c.message} : QStringList{});
+    EXPECT_EQ(ListConfigDatabases(folder.path()), databases) << "listing made a database";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnlistableDatabases,
     ::testing::Values(UnlistableCase{"EmptyFile", "R1", "", false, nullptr},
                       UnlistableCase{"NotADatabase", "R1", "hostname R1\n", false, nullptr},
-                      UnlistableCase{"MissingFileIsCreatedEmpty", "R2", nullptr, false, nullptr},
+                      UnlistableCase{"MissingFile", "R2", nullptr, false,
+                                     "Configuration database does not exit or an error occured!"},
                       UnlistableCase{"FolderGone", "ConfDB", nullptr, true,
                                      "Configuration database does not exit or an error occured!"}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -171,18 +174,27 @@ TEST_F(LoadConfFormTest, RecordDeletedSinceListingClosesTheDialogWithAnEmptyPane
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
-TEST_F(LoadConfFormTest, DatabaseGoneSinceListingIsToldAndTheDialogStaysWithTheEmptiedPane)
+// What went since listing: the database folder, or only the database file.
+class LoadDatabaseGoneSinceListing : public LoadConfFormTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LoadDatabaseGoneSinceListing, IsToldAndTheDialogStaysWithTheEmptiedPaneAndNoNewFile)
 {
     saveRecord("core", "one");
     pane.setConfigurationText("work in progress");
     showFor("ConfDB");
-    QDir(folder.filePath("ConfDB")).removeRecursively();
+    if (std::string(GetParam()) == "Folder")
+        QDir(folder.filePath("ConfDB")).removeRecursively();
+    else
+        ASSERT_TRUE(QFile::remove(folder.dbPath("ConfDB")));
     chooseAndLoad("core");
 
     EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
     EXPECT_EQ(pane.configurationText(), "");
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(folder.exists("ConfDB/ConfDB.db"));
 }
+
+INSTANTIATE_TEST_SUITE_P(What, LoadDatabaseGoneSinceListing, ::testing::Values("Folder", "File"));
 
 TEST_F(LoadConfFormTest, TableGoneSinceListingStaysSilentWithTheEmptiedPane)
 {

@@ -13,11 +13,11 @@ using PickMode = TSelectDbForm::PickMode;
 
 class SelectDbFormTest : public RecordUiTest {
 protected:
-    SelectDbFormTest()
+    void SetUp() override
     {
-        SaveConfigRecord(folder.path(), "core", "hostname R1", {});
-        folder.createBackupDb("R1");
-        folder.addBackup("R1", "Backup_2026-12-15 14:03:07", "from the device");
+        ASSERT_EQ(SaveConfigRecord(folder.path(), "core", "hostname R1", {}).outcome, SaveOutcome::Saved);
+        ASSERT_NO_FATAL_FAILURE(folder.createBackupDb("R1"));
+        ASSERT_NO_FATAL_FAILURE(folder.addBackup("R1", "Backup_2026-12-15 14:03:07", "from the device"));
     }
 
     QListWidget &databases() { return Find<QListWidget>(picker, "LoadDbBox"); }
@@ -136,7 +136,7 @@ TEST_F(SelectDbFormTest, ModeLastsUntilTheNextCommandSetsIt)
     EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", "TDelRecordForm", "TSelectDbForm", "TDelRecordForm"}));
 }
 
-TEST_F(SelectDbFormTest, AFileWithDotsAddressesTheDatabaseOfItsFirstNameWhichHasNoTable)
+TEST_F(SelectDbFormTest, AFileWithDotsAddressesTheDatabaseOfItsFirstNameWhichIsNotThere)
 {
     folder.write("ConfDB/R7.old.db", "not read");
     picker.setMode(PickMode::Load);
@@ -144,8 +144,9 @@ TEST_F(SelectDbFormTest, AFileWithDotsAddressesTheDatabaseOfItsFirstNameWhichHas
     picker.ShowModal();
 
     EXPECT_TRUE(recordsShown.isEmpty());
-    EXPECT_TRUE(capture.messages.isEmpty());
-    EXPECT_TRUE(folder.exists("ConfDB/R7.db"));
+    EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
+    EXPECT_FALSE(folder.exists("ConfDB/R7.db"));
+    EXPECT_EQ(folder.read("ConfDB/R7.old.db"), "not read");
 }
 
 TEST_F(SelectDbFormTest, CancelShowsNoRecordDialog)

@@ -141,6 +141,23 @@ TEST_F(SearchDbFormTest, DoubleClickSearchesTheEntry)
                                       "2|R1.db|Backup_1|INTERFACE Gi0/2|2|Go to..."}));
 }
 
+// A file named R7.old.db is listed as R7, whose own file is not there: the search
+// stops there without making it.
+TEST_F(SearchDbFormTest, ADatabaseThatIsNotThereStopsTheSearchAndIsNotMade)
+{
+    folder.write("ConfDB/R7.old.db", "not read");
+    showDialog();
+    fill("interface", false, {"R7"});
+    QTest::mouseClick(&Find<QPushButton>(form, "Ok"), Qt::LeftButton);
+
+    ASSERT_TRUE(waitForSearchEnd());
+    ASSERT_EQ(capture.messages.size(), 2);
+    EXPECT_TRUE(capture.messages[0].startsWith("Database R7.db can not be searched, the search stopped there! "))
+        << capture.messages[0].toStdString();
+    EXPECT_EQ(capture.messages[1], "No search results!");
+    EXPECT_FALSE(folder.exists("ConfDB/R7.db"));
+}
+
 TEST_F(SearchDbFormTest, DatabasesAreSearchedInListOrder)
 {
     showDialog();

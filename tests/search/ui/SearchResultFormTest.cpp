@@ -47,7 +47,11 @@ protected:
         const LineMarkSeen mark = LineMarkOf(pane);
         EXPECT_EQ(mark.block, lineNumber - 1);
         EXPECT_EQ(mark.background, QColor(0, 255, 255));
-        EXPECT_EQ(pane.textCursor().selectedText(), lineText);
+        // The caret waits at the line's start, with no selection to hide the mark.
+        const QTextCursor caret = pane.textCursor();
+        EXPECT_FALSE(caret.hasSelection());
+        EXPECT_EQ(caret.block().text(), lineText);
+        EXPECT_EQ(caret.positionInBlock(), 0);
     }
 
     std::unique_ptr<TSearchResultForm> window;
@@ -150,18 +154,27 @@ TEST_F(SearchResultFormTest, RecordChangedToFewerLinesIsLoadedWithoutAMark)
     EXPECT_EQ(LineMarkOf(pane).block, -1);
 }
 
-TEST_F(SearchResultFormTest, DatabaseGoneIsToldAndTheWindowStaysWithTheEmptiedPane)
+// What went since the search: the database folder, or only the database file.
+class DatabaseGoneSinceTheSearch : public SearchResultFormTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DatabaseGoneSinceTheSearch, IsToldAndTheWindowStaysWithTheEmptiedPaneAndNoNewFile)
 {
     save("core", "hostname R1");
     showResults({"ConfDB"}, "hostname");
     pane.setConfigurationText("work in progress");
-    QDir(folder.filePath("ConfDB")).removeRecursively();
+    if (std::string(GetParam()) == "Folder")
+        QDir(folder.filePath("ConfDB")).removeRecursively();
+    else
+        ASSERT_TRUE(QFile::remove(folder.dbPath("ConfDB")));
     goTo(0).click();
 
     EXPECT_EQ(capture.messages, QStringList{"Configuration database does not exit or an error occured!"});
     EXPECT_EQ(pane.configurationText(), "");
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(folder.exists("ConfDB/ConfDB.db"));
 }
+
+INSTANTIATE_TEST_SUITE_P(What, DatabaseGoneSinceTheSearch, ::testing::Values("Folder", "File"));
 
 TEST_F(SearchResultFormTest, TableGoneStaysSilentWithTheWindowOpenAndThePaneEmptied)
 {
@@ -221,6 +234,48 @@ TEST_F(SearchResultFormTest, AfterScrollingTheButtonInARowsCellOpensThatRow)
 
     const int lineNumber = lastShownRow + 1;
     expectLineMarked(lineNumber, QStringLiteral("interface Vlan%1").arg(lineNumber));
+}
+
+TEST_F(SearchResultFormTest, RowsAreSizedByDraggingTheirLowerLineInTheIdColumn)
+{
+    save("core", NumberedLines(3, "interface Vlan"));
+    showResults({"ConfDB"}, "interface");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *viewport = grid().viewport();
+    const int height = grid().rowHeight(0);
+    const QPoint line(grid().columnWidth(0) / 2, grid().rowViewportPosition(0) + height - 1);
+    const QPoint inBrief(grid().columnViewportPosition(3) + 5, line.y());
+
+    QTest::mouseMove(viewport, inBrief);
+    EXPECT_NE(viewport->cursor().shape(), Qt::SplitVCursor) << "only the id column sizes rows";
+    QTest::mouseMove(viewport, line);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SplitVCursor);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, line);
+    QTest::mouseMove(viewport, line + QPoint(0, 30));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, line + QPoint(0, 30));
+
+    EXPECT_EQ(grid().rowHeight(0), height + 30);
+    EXPECT_EQ(grid().rowHeight(1), height);
+    QTest::mouseMove(viewport, line + QPoint(0, 15));
+    EXPECT_NE(viewport->cursor().shape(), Qt::SplitVCursor) << "the middle of a row is no line";
+}
+
+TEST_F(SearchResultFormTest, TheIdColumnNeverHoldsTheCurrentCell)
+{
+    save("core", NumberedLines(3, "interface Vlan"));
+    showResults({"ConfDB"}, "interface");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(grid().currentColumn(), 1) << "the first hit's first cell is current from the start";
+
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualItemRect(grid().item(1, 0)).center());
+    EXPECT_EQ(grid().currentColumn(), 1) << "clicked";
+    grid().setFocus();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Home}) {
+        QTest::keyClick(&grid(), key);
+        EXPECT_EQ(grid().currentColumn(), 1) << QTest::toString(key);
+    }
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    EXPECT_EQ(grid().currentRow(), 1) << "keys still move between the hits";
 }
 
 struct CloseCase {

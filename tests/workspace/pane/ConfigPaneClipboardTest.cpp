@@ -1,5 +1,8 @@
 #include "PaneLook.h"
 
+#include "analysis/TextFile.h"
+#include "workspace/pane/PaneDocument.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -50,14 +53,17 @@ TEST_P(PanePaste, InsertsPlainTextOnly)
 
     EXPECT_EQ(pane.configurationText(), c.expected);
     EXPECT_TRUE(AllPlain(pane));
-    EXPECT_EQ(pane.lineCount(), c.expected.count(u'\n') + 1);
+    EXPECT_EQ(PaneDocument(pane).lineCount(), SplitTextLines(c.expected).size());
 }
 
 TEST(PaneCopy, OffersPlainTextOnly)
 {
     ConfigPane pane;
     pane.setConfigurationText("hostname core1\ninterface Vlan1");
-    pane.highlight(0, 8, true, 0x0000FF);
+    PaneDocument document(pane);
+    document.beginHighlights();
+    document.highlight(0, 8, true, 0x0000FF);
+    document.endHighlights();
     pane.selectRange(0, 24);
     pane.copy();
 

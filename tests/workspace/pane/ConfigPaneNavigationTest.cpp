@@ -1,5 +1,9 @@
 #include "PaneLook.h"
 
+#include "workspace/pane/FindText.h"
+#include "workspace/pane/PaneLineMark.h"
+
+#include <QImage>
 #include <QTest>
 #include <QTextCursor>
 
@@ -8,7 +12,7 @@
 namespace {
 
 // Line starts: 0, 17, 33, 47.
-const QString FindText = QStringLiteral("interface Vlan10\ninterface vlan1\nno interfaces\nInterface Gi0/1");
+const QString SearchedText = QStringLiteral("interface Vlan10\ninterface vlan1\nno interfaces\nInterface Gi0/1");
 
 struct FindCase {
     const char *name;
@@ -47,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(PaneFind, ReturnsTheFirstHitAtOrAfterTheStart)
 {
     ConfigPane pane;
-    pane.setConfigurationText(FindText);
+    pane.setConfigurationText(SearchedText);
     const FindCase &c = GetParam();
-    EXPECT_EQ(pane.findText(c.needle, c.from, c.matchCase, c.wholeWord), c.expected);
+    EXPECT_EQ(FindText(*pane.document(), c.needle, c.from, c.matchCase, c.wholeWord), c.expected);
 }
 
 class PaneNavigation : public ::testing::Test {
@@ -106,15 +110,62 @@ TEST_F(PaneNavigation, MoveCaretToEndLeavesNoSelection)
     EXPECT_EQ(pane.caretLine(), 199);
 }
 
-TEST_F(PaneNavigation, MarkLineCoversOneWholeLineAndANewMarkReplacesIt)
+TEST_F(PaneNavigation, MarkLineMarksOneWholeLineAndANewMarkReplacesIt)
 {
-    pane.markLine(3, Qt::cyan);
-    pane.markLine(5, Qt::cyan);
+    MarkLine(pane, 3, Qt::cyan);
+    MarkLine(pane, 5, Qt::cyan);
     const QList<QTextEdit::ExtraSelection> marks = pane.extraSelections();
-    ASSERT_EQ(marks.size(), 1);
+    ASSERT_FALSE(marks.isEmpty());
     EXPECT_EQ(marks[0].cursor.selectedText(), "line 5");
-    EXPECT_EQ(marks[0].format.background().color(), QColor(Qt::cyan));
-    EXPECT_TRUE(marks[0].format.boolProperty(QTextFormat::FullWidthSelection));
+    for (const QTextEdit::ExtraSelection &mark : marks) {
+        EXPECT_EQ(mark.cursor.blockNumber(), 5);
+        EXPECT_EQ(mark.format.background().color(), QColor(Qt::cyan));
+    }
+    DropLineMark(pane);
+    EXPECT_TRUE(pane.extraSelections().isEmpty());
+}
+
+struct MarkCase {
+    const char *name;
+    int line;
+    int offset;  // of a character on the display line looked at
+};
+
+void PrintTo(const MarkCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PaneLineMarkLook : public PaneNavigation, public ::testing::WithParamInterface<MarkCase> {
+protected:
+    // The colour the pane shows at the right end of the text area (Qt keeps the
+    // document margin clear) on the display line of the character.
+    QColor colourAtTheRightEdge(int position)
+    {
+        QTextCursor at(pane.document());
+        at.setPosition(position);
+        const int y = pane.cursorRect(at).center().y();
+        const QImage shown = pane.viewport()->grab().toImage();
+        const int rightEnd = shown.width() - static_cast<int>(pane.document()->documentMargin()) - 1;
+        return shown.pixelColor(rightEnd, y);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PaneLineMarkLook,
+    ::testing::Values(MarkCase{"ShortLine", 3, 2}, MarkCase{"WrappedLineFirstDisplayLine", 0, 0},
+                      MarkCase{"WrappedLineLastDisplayLine", 0, 399}, MarkCase{"LastLineOfTheText", 199, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PaneLineMarkLook, ReachesThePanesRightEdge)
+{
+    const QTextBlock line = pane.document()->findBlockByNumber(GetParam().line);
+    const int position = line.position() + GetParam().offset;
+    pane.selectRange(line.position(), 0);
+    pane.centerCursor();
+    EXPECT_NE(colourAtTheRightEdge(position), QColor(Qt::cyan));
+    MarkLine(pane, GetParam().line, Qt::cyan);
+    EXPECT_EQ(colourAtTheRightEdge(position), QColor(Qt::cyan));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <optional>
 #include <ostream>
@@ -23,21 +24,27 @@ inline void PrintTo(const CharLook &look, std::ostream *out)
          << (look.color ? look.color->name().toStdString() : std::string("no colour"));
 }
 
+// The character's own format with its line's display formats over it, in
+// their order: what the pane paints.
 inline CharLook LookAt(const ConfigPane &pane, int position)
 {
     const QTextBlock block = pane.document()->findBlock(position);
+    QTextCharFormat format;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        if (position >= fragment.position() && position < fragment.position() + fragment.length()) {
-            const QTextCharFormat format = fragment.charFormat();
-            CharLook look;
-            look.bold = format.fontWeight() >= QFont::Bold;
-            if (format.hasProperty(QTextFormat::ForegroundBrush))
-                look.color = format.foreground().color();
-            return look;
-        }
+        if (position >= fragment.position() && position < fragment.position() + fragment.length())
+            format = fragment.charFormat();
     }
-    return {};
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length)
+            format.merge(range.format);
+    }
+    CharLook look;
+    look.bold = format.fontWeight() >= QFont::Bold;
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        look.color = format.foreground().color();
+    return look;
 }
 
 // True when no character of the pane is bold or coloured.

@@ -1,4 +1,4 @@
-#include "search/LineMark.h"
+#include "search/LineSpanOf.h"
 
 #include <QString>
 

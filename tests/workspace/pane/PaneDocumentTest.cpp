@@ -6,7 +6,9 @@
 #include "analysis/Keyword.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextFile.h"
+#include "analysis/TextTree.h"
 #include "uikit/ColorValue.h"
+#include "workspace/pane/PaneDocument.h"
 
 #include <QTest>
 #include <QTextLayout>
@@ -89,23 +91,23 @@ TEST_P(PanePositionRule, FormatsTheSameCharactersAsThePlainTextDocument)
 {
     const QString text = GetParam().text;
     ConfigPane pane;
+    PaneDocument document(pane);
     pane.resize(300, 200);
     pane.show();
     pane.setConfigurationText(text);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     TextDocument reference(text);
 
-    ASSERT_EQ(pane.lineCount(), reference.lineCount());
+    ASSERT_EQ(document.lineCount(), reference.lineCount());
     for (int i = 0; i < reference.lineCount(); ++i)
-        ASSERT_EQ(pane.line(i), reference.line(i)) << "line " << i;
+        ASSERT_EQ(document.line(i), reference.line(i)) << "line " << i;
     const QString normalized = NormalizeLineEnds(text);
     ASSERT_EQ(pane.configurationText(), normalized);
 
     LoadRules();
     ApplyKeywords(reference);
     LoadRules();
-    ApplyKeywords(pane);
-    pane.finishFormatting();
+    ApplyKeywords(document);
 
     ASSERT_FALSE(reference.highlights().empty());
     const std::vector<CharLook> expected = ExpectedLooks(reference, static_cast<int>(normalized.size()));
@@ -125,18 +127,66 @@ TEST(PaneWrapping, ALongLineIsOneLineOverSeveralDisplayLines)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(pane.lineCount(), 2);
+    EXPECT_EQ(PaneDocument(pane).lineCount(), 2);
     EXPECT_GT(pane.document()->firstBlock().layout()->lineCount(), 1);
 }
 
-TEST(PaneEmptiness, AnEmptyPaneHasNoLinesToAnalyse)
+struct LinesCase {
+    const char *name;
+    QString text;
+    QStringList lines;
+};
+
+void PrintTo(const LinesCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PaneLines : public ::testing::TestWithParam<LinesCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PaneLines,
+    ::testing::Values(LinesCase{"EmptyTextHasNoLine", "", {}},
+                      LinesCase{"ALineBreakAloneIsOneEmptyLine", "\n", {""}},
+                      LinesCase{"NoFinalLineBreak", "a\nb", {"a", "b"}},
+                      LinesCase{"AFinalLineBreakStartsNoLine", "a\nb\n", {"a", "b"}},
+                      LinesCase{"AnEmptyLineBeforeTheFinalBreakIsALine", "a\n\n", {"a", ""}},
+                      LinesCase{"FinalCrLf", "a\r\n\r\n", {"a", ""}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PaneLines, AreWhatTheLineBreaksSeparate)
 {
     ConfigPane pane;
-    EXPECT_TRUE(pane.isEmpty());
-    EXPECT_EQ(pane.lineCount(), 0);
-    pane.setConfigurationText("\n");
-    EXPECT_FALSE(pane.isEmpty());
-    EXPECT_EQ(pane.lineCount(), 2);
+    PaneDocument document(pane);
+    pane.setConfigurationText(GetParam().text);
+    QStringList lines;
+    for (int i = 0; i < document.lineCount(); ++i)
+        lines << document.line(i);
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(document.isEmpty(), GetParam().text.isEmpty());
+    EXPECT_EQ(TextDocument(GetParam().text).lineCount(), GetParam().lines.size());
+}
+
+// A rule that counts blank lines finds none after the last line.
+TEST(PaneLineCount, AFinalLineBreakAddsNoBlankLineToCount)
+{
+    ConfigPane pane;
+    PaneDocument document(pane);
+    pane.setConfigurationText("end\n\nend\n");
+    ResetKeywordTable();
+    auto end = NewKeyword();
+    end->Name = "end";
+    end->Expression = "^$|^end";
+    end->Duplicate = true;
+    end->Sum = true;
+    AppendKeyword(std::move(end));
+    TextTree tree;
+    RunAnalysis(document, tree, "Self Defined Mode");
+
+    ASSERT_EQ(StatCount, 1);
+    EXPECT_EQ(StatTable[0].Count, 3);
+    EXPECT_EQ(tree.outline(), (QStringList{"Self Defined Mode", "  end", "    end"}));
+    ClearStatistics();
 }
 
 } // namespace

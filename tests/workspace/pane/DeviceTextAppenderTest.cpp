@@ -1,5 +1,9 @@
 #include "PaneLook.h"
 
+#include "workspace/pane/DeviceTextAppender.h"
+#include "workspace/pane/PaneDocument.h"
+#include "workspace/pane/PaneLineMark.h"
+
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -40,9 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(PaneAppend, GivesTheOldTextFollowedByTheNew)
 {
     ConfigPane pane;
+    DeviceTextAppender output(pane);
     pane.setConfigurationText(GetParam().initial);
     for (const QString &block : GetParam().blocks)
-        pane.appendDeviceText(block);
+        output.append(block);
     EXPECT_EQ(pane.configurationText(), GetParam().expected);
 }
 
@@ -51,16 +56,20 @@ protected:
     void SetUp() override
     {
         pane.setConfigurationText("hostname core1\ninterface Vlan1");
-        pane.highlight(0, 8, true, 0x0000FF);
-        pane.markLine(1, Qt::cyan);
+        PaneDocument document(pane);
+        document.beginHighlights();
+        document.highlight(0, 8, true, 0x0000FF);
+        document.endHighlights();
+        MarkLine(pane, 1, Qt::cyan);
     }
 
     ConfigPane pane;
+    DeviceTextAppender output{pane};
 };
 
 TEST_F(PaneAppendEffects, DropsTheHighlightingAndTheMark)
 {
-    pane.appendDeviceText("\n shutdown");
+    output.append("\n shutdown");
     EXPECT_TRUE(AllPlain(pane));
     EXPECT_TRUE(pane.extraSelections().isEmpty());
 }
@@ -68,7 +77,7 @@ TEST_F(PaneAppendEffects, DropsTheHighlightingAndTheMark)
 TEST_F(PaneAppendEffects, LeavesTheCaretAtTheEndWithNoSelection)
 {
     pane.selectRange(2, 3);
-    pane.appendDeviceText("\nRouter#");
+    output.append("\nRouter#");
     const QTextCursor caret = pane.textCursor();
     EXPECT_EQ(caret.position(), pane.document()->characterCount() - 1);
     EXPECT_FALSE(caret.hasSelection());
@@ -77,20 +86,34 @@ TEST_F(PaneAppendEffects, LeavesTheCaretAtTheEndWithNoSelection)
 TEST(PaneAppendCr, ReplacingTheTextForgetsAPendingCr)
 {
     ConfigPane pane;
-    pane.appendDeviceText("a\r");
-    pane.setConfigurationText("x");
-    pane.appendDeviceText("\nb");
-    EXPECT_EQ(pane.configurationText(), "x\nb");
+    DeviceTextAppender output(pane);
+    output.append("a\r");
+    pane.setConfigurationText("xy");  // as long as the text was
+    output.append("\nb");
+    EXPECT_EQ(pane.configurationText(), "xy\nb");
 }
 
 TEST(PaneAppendCr, TypingAfterACrEndsIt)
 {
     ConfigPane pane;
-    pane.appendDeviceText("a\r");
+    DeviceTextAppender output(pane);
+    output.append("a\r");
     pane.moveCaretToEnd();
     pane.insertPlainText("typed");
-    pane.appendDeviceText("\nb");
+    output.append("\nb");
     EXPECT_EQ(pane.configurationText(), "a\ntyped\nb");
+}
+
+// Each connection has its own appender: another one's output ends a pending CR.
+TEST(PaneAppendCr, AnotherConnectionsOutputAfterACrEndsIt)
+{
+    ConfigPane pane;
+    DeviceTextAppender telnet(pane);
+    DeviceTextAppender ssh(pane);
+    telnet.append("a\r");
+    ssh.append("x");
+    telnet.append("\nb");
+    EXPECT_EQ(pane.configurationText(), "a\nx\nb");
 }
 
 } // namespace

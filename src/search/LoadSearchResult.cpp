@@ -1,4 +1,4 @@
-#include "search/SearchResultRecord.h"
+#include "search/LoadSearchResult.h"
 
 #include "confdb/DatabaseFolder.h"
 

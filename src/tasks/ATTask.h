@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+// One automatic task as the wizard confirmed it. Text fields are narrow bytes,
+// as typed; the alarm strings are empty unless SendAlarm.
+struct ATTask {
+    bool RunOnly = false;
+    bool LoopEnabled = false;
+    QByteArray DbFileName;  // database name + ".db"; empty when RunOnly
+    QByteArray StartDate;   // next run, "yyyy-MM-dd"
+    QByteArray StartTime;   // next run, "HH:mm:ss"
+    QByteArray LoopHours;
+    QByteArray LoopMinutes;
+    bool UseTelnet = true;
+    QByteArray TargetIp;
+    // The SSH login the wizard held when the task was confirmed; kept in memory
+    // only, like the task itself, so defining another task cannot change it.
+    QByteArray SshUser;
+    QByteArray SshPassword;
+    bool SendAlarm = false;
+    QByteArray AlarmKeyword;
+    QByteArray AdminEmail;
+    QByteArray MailSender;
+    QByteArray SmtpUser;
+    QByteArray SmtpPassword;
+    QByteArray SmtpServer;
+};

@@ -1,0 +1,42 @@
+#include "tasks/AlarmMail.h"
+
+#include "net/SmtpMessage.h"
+#include "tasks/DateTimeText.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The body is HTML: a keyword holding '<' or '&' must show as typed, not
+// become markup.
+QByteArray HtmlEscaped(const QByteArray &text)
+{
+    QByteArray escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+SmtpOutcome SendAlarmMail(const ATTask &task, uint16_t port, const SmtpLimits &limits)
+{
+    const QDateTime composed = QDateTime::currentDateTime();
+    MailMessage message;
+    message.sender = task.MailSender;
+    message.recipients = SplitAddressList(task.AdminEmail);
+    message.subject = "Alarm message from tessaly";
+    message.contentType = "text/html; charset=UTF-8";
+    message.body = "Keyword " + HtmlEscaped(task.AlarmKeyword) + " has been found in backup text at "
+                   + DateTimeText(composed) + "!";
+    return SendSmtpMail({task.SmtpServer, port, task.SmtpUser, task.SmtpPassword}, message.sender,
+                        message.recipients, MailText(message, composed), limits);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "confdb/DbStatus.h"
+#include "tasks/ATTask.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct BackupStoreResult {
+    DbStatus status;
+    qint64 rowId = 0;  // the id SQLite chose for the stored row
+};
+
+// Inserts one backup record (name, text, no picture) into the BackupData table
+// of the task's database in the folder ConfDB of `programFolder`. Name and text
+// are stored up to their first NUL byte. A missing database is a failure: only
+// the wizard creates one. Shows nothing; the caller decides what the user sees.
+BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &task, const QByteArray &recordName,
+                                    const QByteArray &text);

@@ -1,0 +1,161 @@
+#include "tasks/TaskRunLog.h"
+
+#include "net/NetworkError.h"
+#include "tasks/DateTimeText.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// A field as one piece of a line: device and task texts may hold any byte.
+QByteArray Field(const QByteArray &text)
+{
+    QByteArray cleaned;
+    cleaned.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\t')
+            cleaned += "\\t";
+        else if (byte == '\n')
+            cleaned += "\\n";
+        else if (byte == '\r')
+            cleaned += "\\r";
+        else if (byte < 0x20 || byte == 0x7F)
+            cleaned += "\\x" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            cleaned += c;
+    }
+    return cleaned;
+}
+
+QByteArray Field(const QString &text)
+{
+    return Field(text.toUtf8());
+}
+
+QByteArray Line(const QDateTime &moment, const TaskRunReport &report, const QByteArrayList &event)
+{
+    QByteArrayList fields{DateTimeText(moment), "task " + QByteArray::number(report.taskNumber),
+                          report.telnet ? "Telnet" : "SSH", Field(report.target)};
+    fields += event;
+    return fields.join('\t') + '\n';
+}
+
+// What a record holds of the capture: the text is stored up to its first NUL.
+qsizetype StoredByteCount(const QByteArray &capture)
+{
+    const qsizetype end = capture.indexOf('\0');
+    return end < 0 ? capture.size() : end;
+}
+
+QByteArray Bytes(qsizetype count)
+{
+    return QByteArray::number(count) + " bytes";
+}
+
+QByteArrayList RunEvent(const TaskRunReport &report)
+{
+    if (!report.succeeded)
+        return {"failed", Field(report.failure)};
+    QByteArrayList event;
+    if (report.database.isEmpty())
+        event = {"run only", Bytes(report.capture.size()) + " received"};
+    else if (report.stored && report.stored->status.done())
+        event = {"stored", Field(report.recordName), Field(report.database), Bytes(StoredByteCount(report.capture))};
+    else
+        event = {"not stored", Field(report.recordName), Field(report.database),
+                 report.stored ? "database error: " + Field(report.stored->status.detail)
+                               : QByteArray("the run stored nothing")};
+    if (report.cutAtLimit)
+        event += "cut at the limit";
+    return event;
+}
+
+QByteArrayList AlarmEvent(const AlarmMailAttempt &alarm)
+{
+    if (alarm.outcome.sent)
+        return {"alarm mail", "sent"};
+    return {"alarm mail", "not sent: " + Field(alarm.outcome.failure)};
+}
+
+// Threads of this process take turns here; other processes are kept apart by
+// the file lock, which also covers a write the system splits.
+std::mutex LogWriteLock;
+
+std::optional<QString> Failure(const QString &path, int error)
+{
+    return QStringLiteral("The run log %1 can not be written: %2")
+        .arg(path, QString::fromStdString(SystemErrorText(error)));
+}
+
+}  // namespace
+
+QString TaskRunLogPath(const QString &programFolder)
+{
+    return programFolder + QStringLiteral("/TaskRuns.log");
+}
+
+QByteArray TaskRunLogLines(const TaskRunReport &report)
+{
+    QByteArray lines = Line(report.started, report, RunEvent(report));
+    for (const AlarmMailAttempt &alarm : report.alarms)
+        lines += Line(alarm.moment, report, AlarmEvent(alarm));
+    return lines;
+}
+
+QByteArray StartRefusedLogLine(const TaskRunReport &report)
+{
+    return Line(report.started, report, {"not started", Field(report.failure)});
+}
+
+std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QByteArray &lines)
+{
+    const QString path = TaskRunLogPath(programFolder);
+    const std::lock_guard lock(LogWriteLock);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Failure(path, errno);
+    std::optional<QString> failure;
+    if (::flock(fd, LOCK_EX) != 0) {
+        failure = Failure(path, errno);
+    } else {
+        qsizetype written = 0;
+        while (written < lines.size()) {
+            const ssize_t n = ::write(fd, lines.constData() + written, static_cast<size_t>(lines.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failure = Failure(path, n < 0 ? errno : EIO);
+                break;
+            }
+            written += n;
+        }
+    }
+    ::close(fd);
+    return failure;
+}
+
+std::optional<QByteArray> LastTaskRunLogLine(const QString &programFolder, int taskNumber)
+{
+    QFile log(TaskRunLogPath(programFolder));
+    if (!log.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray task = "task " + QByteArray::number(taskNumber);
+    std::optional<QByteArray> last;
+    while (!log.atEnd()) {
+        QByteArray line = log.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 4 && fields[1] == task && fields[4] != "alarm mail")
+            last = line;
+    }
+    return last;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tasks/TaskRunReport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The run log TaskRuns.log in the program folder: what every task run did,
+// for the person who looks after unattended backups and for grep. One event
+// per line, its fields separated by tabs:
+//   start moment, "task N", Telnet or SSH, target, event, details...
+// Events: "stored" (record, database, byte count), "run only" (byte count),
+// "failed" (why), "not stored" (record, database, why), "not started" (why),
+// and one "alarm mail" line per mail ("sent" or "not sent: why"), which
+// carries the moment of the mail. A run cut at its limit ends its line with
+// "cut at the limit". Control characters in any field are written as escapes
+// (\t, \n, \r, \xHH), so one event stays one line. No password ever reaches
+// a report, so none reaches the log.
+
+QString TaskRunLogPath(const QString &programFolder);
+
+// The lines a finished run adds: its own, then one per alarm mail.
+QByteArray TaskRunLogLines(const TaskRunReport &report);
+// The line of a start that was refused: `report.failure` says why.
+QByteArray StartRefusedLogLine(const TaskRunReport &report);
+
+// Appends whole lines with one write to the end of the log, which it creates
+// when missing. Run threads and other processes may append at the same
+// moment: the lines of one call are never mixed with another's. Nothing when
+// written, else why not.
+std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QByteArray &lines);
+
+// The last line the log holds about a run or a refused start of task
+// `taskNumber` (from 1), alarm mail lines left out, without its line end;
+// nothing when the log holds none or cannot be read.
+std::optional<QByteArray> LastTaskRunLogLine(const QString &programFolder, int taskNumber);

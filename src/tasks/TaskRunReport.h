@@ -1,0 +1,41 @@
+#pragma once
+
+#include "net/SmtpMail.h"
+#include "tasks/BackupStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One alarm mail a run sent, and what became of it.
+struct AlarmMailAttempt {
+    QDateTime moment;
+    SmtpOutcome outcome;
+};
+
+// What one run of a task did, as the run log records it and the command line
+// reports it. Runners fill it; they show nothing themselves.
+struct TaskRunReport {
+    QDateTime started;
+    int taskNumber = 0;  // from 1, as the monitor counts tasks
+    bool telnet = true;
+    QByteArray target;
+
+    // The dialogue ran to its end (or was cut at the run's limit); false with
+    // `failure` in words otherwise: nothing is stored after a failure.
+    bool succeeded = false;
+    QString failure;
+    // The overall limit ended the capture; what came until then is stored.
+    bool cutAtLimit = false;
+
+    QByteArray capture;  // every byte the device sent, as received
+    QByteArray recordName;
+    QByteArray database;  // file name with ".db"; empty for a run-only task
+    // Set when the run tried to store its capture.
+    std::optional<BackupStoreResult> stored;
+
+    std::vector<AlarmMailAttempt> alarms;
+};

@@ -1,0 +1,423 @@
+#include "tasks/ui/AutoBkForm.h"
+
+#include "confdb/BackupDatabase.h"
+#include "tasks/DateTimeText.h"
+#include "tasks/TaskFile.h"
+#include "tasks/TaskFileTarget.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/InteractionControl.h"
+#include "tasks/ui/RadioGroup.h"
+#include "uikit/DialogPlacement.h"
+#include "uikit/Messages.h"
+#include "uikit/NamedWidget.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <variant>
+
+namespace {
+
+constexpr int PageCount = 5;
+
+// The style's own mask may be a dot; the password fields show stars.
+const QString StarMask = QStringLiteral("lineedit-password-character: 42");
+
+// A field that does not apply is drawn in the button-shadow colour, one that
+// does in the window colour, so the page shows at a glance what it still needs.
+void SetFieldEnabled(QWidget &field, bool enabled)
+{
+    QPalette palette = field.palette();
+    const QColor background = QApplication::palette().color(enabled ? QPalette::Base : QPalette::Dark);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, background);
+    field.setPalette(palette);
+    field.setEnabled(enabled);
+}
+
+void SetFieldsEnabled(std::initializer_list<QWidget *> fields, bool enabled)
+{
+    for (QWidget *field : fields)
+        SetFieldEnabled(*field, enabled);
+}
+
+QSpinBox *IntervalField(const char *objectName, int minimum, int maximum)
+{
+    auto *field = NamedWidget<QSpinBox>(objectName);
+    field->setRange(minimum, maximum);
+    field->setValue(minimum);
+    return field;
+}
+
+QLineEdit *SecretField(const char *objectName)
+{
+    auto *field = NamedWidget<QLineEdit>(objectName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(StarMask);
+    return field;
+}
+
+QByteArray Bytes(const QLineEdit &field)
+{
+    return field.text().toUtf8();
+}
+
+// The first whole minute after the moment: a start a person can still reach.
+QDateTime NextWholeMinute(const QDateTime &moment)
+{
+    return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute())).addSecs(60);
+}
+
+}  // namespace
+
+TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
+                         QWidget *parent)
+    : QDialog(parent),
+      Pages(NamedWidget<QStackedWidget>("Pages")),
+      TaskSelect(new RadioGroup(
+          "TaskSelect", QStringLiteral("Which task need to be performed automatically?"),
+          {QStringLiteral("Backup configuration document to tftp server or perform automatic task"),
+           QStringLiteral("Backup specified contents to the specified database")})),
+      DbName(NamedWidget<QLineEdit>("DbName")),
+      TimeSelect(new RadioGroup(
+          "TimeSelect", QStringLiteral("Backup Schedule"),
+          {QStringLiteral("Start backup at a specified time"),
+           QStringLiteral("Start backup at the specified time, and loop execution after a period of time ")})),
+      DatePicker(NamedWidget<QDateEdit>("DatePicker")),
+      TimePicker(NamedWidget<QTimeEdit>("TimePicker")),
+      HourIntEdit(IntervalField("HourIntEdit", 0, 1000)),
+      MinIntEdit(IntervalField("MinIntEdit", 1, 59)),
+      MethodSelect(new RadioGroup("MethodSelect", QStringLiteral("Backup Method"),
+                                  {QStringLiteral("Telnet"), QStringLiteral("Ssh")})),
+      SSHAuth(NamedWidget<QGroupBox>("SSHAuth", QStringLiteral("SSH Authentication"))),
+      SSHUser(NamedWidget<QLineEdit>("SSHUser")),
+      SSHPwd(SecretField("SSHPwd")),
+      Target(NamedWidget<QLineEdit>("Target")),
+      Interaction(new InteractionControl(tasks)),
+      AlarmSelect(new RadioGroup(
+          "AlarmSelect", QStringLiteral("Alarm"),
+          {QStringLiteral("None"), QStringLiteral("Mail to administrator when alarm is triggered")})),
+      KWEdit(NamedWidget<QLineEdit>("KWEdit")),
+      MailEdit(NamedWidget<QLineEdit>("MailEdit")),
+      UserEdit(NamedWidget<QLineEdit>("UserEdit")),
+      PWEdit(SecretField("PWEdit")),
+      SenderEdit(NamedWidget<QLineEdit>("SenderEdit")),
+      SMTPEdit(NamedWidget<QLineEdit>("SMTPEdit")),
+      BackBtn(NamedWidget<QPushButton>("BackBtn", QStringLiteral("&Back"))),
+      NextBtn(NamedWidget<QPushButton>("NextBtn", QStringLiteral("&Next"))),
+      ConfirmBtn(NamedWidget<QPushButton>("ConfirmBtn", QStringLiteral("&Confirm"))),
+      CancelBtn(NamedWidget<QPushButton>("CancelBtn", QStringLiteral("Cance&l"))),
+      tasks_(tasks),
+      programFolder_(programFolder)
+{
+    setObjectName(QStringLiteral("AutoBkForm"));
+    setWindowTitle(QStringLiteral("Automatic Task"));
+    setFixedSize(600, 420);
+
+    const QDateTime firstStart = NextWholeMinute(programStart);
+    DatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DatePicker->setCalendarPopup(true);
+    DatePicker->setDate(firstStart.date());
+    // The calendar button's width is not in the size hint: leave the date room.
+    DatePicker->setMinimumWidth(DatePicker->sizeHint().width() +
+                                DatePicker->fontMetrics().horizontalAdvance(QStringLiteral("00")));
+    TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    TimePicker->setTime(firstStart.time());
+
+    for (QWidget *page : {TaskKindPage(), SchedulePage(), MethodPage(), TargetPage(), AlarmPage()})
+        Pages->addWidget(page);
+
+    // Enter in a field or in the recording must not press a button.
+    for (QPushButton *button : {BackBtn, NextBtn, ConfirmBtn, CancelBtn}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    BackBtn->setEnabled(false);
+    ConfirmBtn->setEnabled(false);
+    connect(BackBtn, &QPushButton::clicked, this, &TAutoBkForm::BackBtnClick);
+    connect(NextBtn, &QPushButton::clicked, this, &TAutoBkForm::NextBtnClick);
+    connect(ConfirmBtn, &QPushButton::clicked, this, &TAutoBkForm::ConfirmBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TAutoBkForm::CancelBtnClick);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    for (QPushButton *button : {BackBtn, NextBtn, ConfirmBtn, CancelBtn})
+        buttonRow->addWidget(button);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Pages, 1);
+    layout->addLayout(buttonRow);
+    ShowPage(1);
+}
+
+QWidget *TAutoBkForm::TaskKindPage()
+{
+    auto *nameRow = new QFormLayout;
+    nameRow->addRow(QStringLiteral("Database Name: "), DbName);
+    SetFieldEnabled(*DbName, false);
+    TaskSelect->OnChoice([this](int item) { SetFieldEnabled(*DbName, item == 1); });
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(TaskSelect);
+    layout->addLayout(nameRow);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TAutoBkForm::SchedulePage()
+{
+    SetFieldsEnabled({HourIntEdit, MinIntEdit}, false);
+    TimeSelect->OnChoice([this](int item) { SetFieldsEnabled({HourIntEdit, MinIntEdit}, item == 1); });
+
+    auto *startRow = new QHBoxLayout;
+    startRow->addWidget(DatePicker);
+    startRow->addWidget(TimePicker);
+    startRow->addStretch(1);
+    auto *intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(HourIntEdit);
+    intervalRow->addWidget(new QLabel(QStringLiteral("hours")));
+    intervalRow->addWidget(MinIntEdit);
+    intervalRow->addWidget(new QLabel(QStringLiteral("minutes")));
+    intervalRow->addStretch(1);
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Start at: "), startRow);
+    fields->addRow(QStringLiteral("Interval: "), intervalRow);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(TimeSelect);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TAutoBkForm::MethodPage()
+{
+    auto *fields = new QFormLayout(SSHAuth);
+    fields->addRow(QStringLiteral("Username : "), SSHUser);
+    fields->addRow(QStringLiteral("Password : "), SSHPwd);
+    SSHAuth->setVisible(false);
+    MethodSelect->OnChoice([this](int item) { SSHAuth->setVisible(item == 1); });
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(MethodSelect);
+    layout->addWidget(SSHAuth);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TAutoBkForm::TargetPage()
+{
+    auto *target = NamedWidget<QGroupBox>("BackupTarget", QStringLiteral("Backup Target"));
+    auto *fields = new QFormLayout(target);
+    fields->addRow(QStringLiteral("Target ip or hostname: "), Target);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(target);
+    layout->addWidget(Interaction, 1);
+    return page;
+}
+
+QWidget *TAutoBkForm::AlarmPage()
+{
+    SetFieldsEnabled({KWEdit, MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, false);
+    AlarmSelect->OnChoice([this](int item) {
+        SetFieldsEnabled({KWEdit, MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, item == 1);
+    });
+
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Keyword: "), KWEdit);
+    fields->addRow(QStringLiteral("Mail to: "), MailEdit);
+    fields->addRow(QStringLiteral("Username: "), UserEdit);
+    fields->addRow(QStringLiteral("Password: "), PWEdit);
+    fields->addRow(QStringLiteral("Sender:  "), SenderEdit);
+    fields->addRow(QStringLiteral("SMTP Server: "), SMTPEdit);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(AlarmSelect);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    return page;
+}
+
+void TAutoBkForm::ShowPage(int number)
+{
+    pageNumber_ = number;
+    Pages->setCurrentIndex(number - 1);
+}
+
+void TAutoBkForm::NextBtnClick()
+{
+    if (pageNumber_ == PageCount)
+        return;
+    ShowPage(pageNumber_ + 1);
+    if (pageNumber_ == 2)
+        BackBtn->setEnabled(true);
+    if (pageNumber_ == PageCount) {
+        NextBtn->setEnabled(false);
+        ConfirmBtn->setEnabled(true);
+    }
+}
+
+void TAutoBkForm::BackBtnClick()
+{
+    if (pageNumber_ == 1)
+        return;
+    if (pageNumber_ == PageCount)
+        NextBtn->setEnabled(true);
+    ShowPage(pageNumber_ - 1);
+    if (pageNumber_ == 1)
+        BackBtn->setEnabled(false);
+}
+
+void TAutoBkForm::CancelBtnClick()
+{
+    ShowPage(1);
+    Interaction->IntCtl->setEnabled(false);
+    tasks_.DropDialogue();
+    BackBtn->setEnabled(false);
+    ConfirmBtn->setEnabled(false);
+    NextBtn->setEnabled(true);
+    reject();
+}
+
+void TAutoBkForm::ConfirmBtnClick()
+{
+    // Checked before anything is created: a full table takes no further task.
+    if (tasks_.TaskCount() == TaskModel::Capacity) {
+        ShowMessage(TaskTableFullText());
+        return;
+    }
+    ATTask task;
+    std::optional<QString> failure = TakeTaskKind(task);
+    if (!failure) {
+        TakeSchedule(task);
+        TakeMethod(task);
+        failure = TakeTarget(task);
+    }
+    if (!failure && !tasks_.DialogueReady())
+        failure = QStringLiteral("No command is ready to be sent!");
+    if (!failure)
+        failure = TakeAlarm(task);
+    if (failure) {
+        ShowMessage(*failure);
+        return;
+    }
+    switch (tasks_.ConfirmTask(task)) {
+    case ConfirmOutcome::Confirmed:
+        accept();
+        return;
+    case ConfirmOutcome::TableFull:
+        ShowMessage(TaskTableFullText());
+        return;
+    case ConfirmOutcome::NoDialogue:
+        ShowMessage(QStringLiteral("No command is ready to be sent!"));
+        return;
+    }
+}
+
+std::optional<QString> TAutoBkForm::TakeTaskKind(ATTask &task) const
+{
+    task.RunOnly = TaskSelect->ItemIndex() == 0;
+    if (task.RunOnly)
+        return std::nullopt;
+    // The name becomes a file name in the folder ConfDB: one that would leave
+    // the folder, or name the default database, is refused before anything is
+    // created.
+    const QString name = DbName->text();
+    if (name.isEmpty() || BackupDatabaseNameProblem(name))
+        return QStringLiteral("Databass name null or error!");
+    task.DbFileName = (name + QStringLiteral(".db")).toUtf8();
+    switch (CreateBackupDatabase(programFolder_, name).outcome) {
+    case BackupDatabaseOutcome::Created:
+        return std::nullopt;
+    case BackupDatabaseOutcome::OpenFailed:
+        return QStringLiteral("Database can not be created!");
+    case BackupDatabaseOutcome::TableFailed:
+        return QStringLiteral("Data table can not be created!");
+    }
+    return std::nullopt;
+}
+
+void TAutoBkForm::TakeSchedule(ATTask &task) const
+{
+    task.LoopEnabled = TimeSelect->ItemIndex() == 1;
+    task.StartDate = DateText(DatePicker->date());
+    task.StartTime = TimeText(TimePicker->time());
+    if (task.LoopEnabled) {
+        task.LoopHours = QByteArray::number(HourIntEdit->value());
+        task.LoopMinutes = QByteArray::number(MinIntEdit->value());
+    }
+}
+
+void TAutoBkForm::TakeMethod(ATTask &task) const
+{
+    task.UseTelnet = MethodSelect->ItemIndex() == 0;
+    // An SSH run logs in with what the wizard held at Confirm, so defining the
+    // next task cannot change this one's login.
+    if (!task.UseTelnet) {
+        task.SshUser = Bytes(*SSHUser);
+        task.SshPassword = Bytes(*SSHPwd);
+    }
+}
+
+std::optional<QString> TAutoBkForm::TakeTarget(ATTask &task) const
+{
+    const QString failure = QStringLiteral("Target ip error or null!");
+    if (Target->text().isEmpty())
+        return failure;
+    // A host name may take up to the lookup limit to resolve.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto address = TaskTargetAddress(Bytes(*Target));
+    QApplication::restoreOverrideCursor();
+    if (!std::holds_alternative<QByteArray>(address))
+        return failure;
+    task.TargetIp = std::get<QByteArray>(address);
+    return std::nullopt;
+}
+
+std::optional<QString> TAutoBkForm::TakeAlarm(ATTask &task) const
+{
+    task.SendAlarm = AlarmSelect->ItemIndex() == 1;
+    if (!task.SendAlarm)
+        return std::nullopt;
+    const struct {
+        QLineEdit *field;
+        QByteArray ATTask::*value;
+        QString failure;
+    } alarmFields[] = {
+        {KWEdit, &ATTask::AlarmKeyword, QStringLiteral("Keyword null or error!")},
+        {MailEdit, &ATTask::AdminEmail, QStringLiteral("Mail recipient null or error!")},
+        {UserEdit, &ATTask::SmtpUser, QStringLiteral("Username null or error!")},
+        {PWEdit, &ATTask::SmtpPassword, QStringLiteral("Password null or error!")},
+        {SenderEdit, &ATTask::MailSender, QStringLiteral("Mail sender null or error!")},
+        {SMTPEdit, &ATTask::SmtpServer, QStringLiteral("SMTP Server null or error!")},
+    };
+    for (const auto &alarmField : alarmFields) {
+        if (alarmField.field->text().isEmpty())
+            return alarmField.failure;
+        task.*alarmField.value = Bytes(*alarmField.field);
+    }
+    return std::nullopt;
+}
+
+void TAutoBkForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+struct ATTask;
+class InteractionControl;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTimeEdit;
+class RadioGroup;
+class TaskModel;
+
+// "Automatic Task": defines one task in five pages (task kind, schedule,
+// method, target and dialogue, alarm) and confirms it into the task model,
+// which schedules it. Made once and reused: between openings it keeps its
+// page and every field; only Cancel brings it back to the first page.
+class TAutoBkForm : public QDialog {
+    Q_OBJECT
+public:
+    // Backup databases are created in the folder ConfDB of `programFolder`;
+    // the pickers start at the first whole minute after `programStart`.
+    TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
+                QWidget *parent = nullptr);
+
+    // 1 to 5.
+    int PageNumber() const { return pageNumber_; }
+
+    void NextBtnClick();
+    void BackBtnClick();
+    // Validates the fields in the order of the pages, creating the task's
+    // database on the way; the first failure shows its message and keeps the
+    // wizard open with the task table unchanged. Success confirms the task and
+    // closes the wizard, which keeps its page and fields.
+    void ConfirmBtnClick();
+    // Back to page 1, the recording stopped and its dialogue dropped; closes.
+    void CancelBtnClick();
+
+    QStackedWidget *Pages;
+    RadioGroup *TaskSelect;
+    QLineEdit *DbName;
+    RadioGroup *TimeSelect;
+    QDateEdit *DatePicker;
+    QTimeEdit *TimePicker;
+    QSpinBox *HourIntEdit;
+    QSpinBox *MinIntEdit;
+    RadioGroup *MethodSelect;
+    QGroupBox *SSHAuth;
+    QLineEdit *SSHUser;
+    QLineEdit *SSHPwd;
+    QLineEdit *Target;
+    InteractionControl *Interaction;
+    RadioGroup *AlarmSelect;
+    QLineEdit *KWEdit;
+    QLineEdit *MailEdit;
+    QLineEdit *UserEdit;
+    QLineEdit *PWEdit;
+    QLineEdit *SenderEdit;
+    QLineEdit *SMTPEdit;
+    QPushButton *BackBtn;
+    QPushButton *NextBtn;
+    QPushButton *ConfirmBtn;
+    QPushButton *CancelBtn;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *TaskKindPage();
+    QWidget *SchedulePage();
+    QWidget *MethodPage();
+    QWidget *TargetPage();
+    QWidget *AlarmPage();
+    void ShowPage(int number);
+
+    // Each fills its part of the task; the failure's message, if any.
+    std::optional<QString> TakeTaskKind(ATTask &task) const;
+    void TakeSchedule(ATTask &task) const;
+    void TakeMethod(ATTask &task) const;
+    std::optional<QString> TakeTarget(ATTask &task) const;
+    std::optional<QString> TakeAlarm(ATTask &task) const;
+
+    TaskModel &tasks_;
+    const QString programFolder_;
+    int pageNumber_ = 1;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tasks/InteractionRecording.h"
+
+#include <QGroupBox>
+
+class QKeyEvent;
+class QPlainTextEdit;
+class QPushButton;
+class TDefParaForm;
+class TaskModel;
+
+// "Interaction Control": the field IntCtl works as a small console that asks
+// for the expect and send strings of the dialogue being defined, line by line,
+// until the user answers yes; "I" starts a recording, "C" starts a running one
+// again, "D" builds a dialogue from default parameters instead. The field is
+// empty and disabled until "I" is pressed.
+class InteractionControl : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit InteractionControl(TaskModel &tasks, QWidget *parent = nullptr);
+
+    // "I": a new recording, with the focus in the field.
+    void IBtnClick();
+    // "C": a new recording, only while the field is enabled.
+    void CBtnClick();
+    // "D": shows "Default Parameters" modally.
+    void DBtnClick();
+
+    QPlainTextEdit *IntCtl;
+    QPushButton *IBtn;
+    QPushButton *CBtn;
+    QPushButton *DBtn;
+    TDefParaForm *DefParaForm;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // False when a recording is not running, so the field handles the key itself.
+    bool IntCtlKeyPress(const QKeyEvent &event);
+    bool BeginRecording();
+    void IntCtlEnter();
+    void IntCtlBackspace();
+    void TypeAtEnd(const QString &text);
+    QString PromptLineText() const;
+    void MoveCaretToEnd();
+
+    TaskModel &tasks_;
+    InteractionRecording recording_;
+};

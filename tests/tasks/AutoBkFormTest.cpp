@@ -1,0 +1,545 @@
+// The wizard "Automatic Task": its pages, its Confirm and what it leaves in
+// the task table and on disk. Runs in a network namespace of its own, where a
+// host name that is not in /etc/hosts fails to resolve at once.
+#include "UiCapture.h"
+
+#include "confdb/BackupDatabase.h"
+#include "confdb/DatabaseFolder.h"
+#include "tasks/DateTimeText.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/AutoBkForm.h"
+#include "tasks/ui/DefParaForm.h"
+#include "tasks/ui/InteractionControl.h"
+#include "tasks/ui/RadioGroup.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Failures show texts as text.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QDateTime ProgramStart(QDate(2026, 12, 15), QTime(14, 3, 7));
+
+// A wizard over an empty task table and a program folder with an empty ConfDB.
+class AutoBkFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ConfDB")));
+    }
+
+    // Through the page's "D": one line that awaits any text and sends `command`.
+    void BuildDialogue(const QString &command = QStringLiteral("show running-config"))
+    {
+        wizard.Interaction->DefParaForm->Command1->setText(command);
+        wizard.Interaction->DefParaForm->BuildDefaultDialogue();
+    }
+
+    void GoToPage(int page)
+    {
+        while (wizard.PageNumber() < page)
+            wizard.NextBtn->click();
+        while (wizard.PageNumber() > page)
+            wizard.BackBtn->click();
+    }
+
+    // A storage task over SSH, looping, with an alarm: every check passes.
+    void FillValidTask()
+    {
+        wizard.TaskSelect->Item(1)->click();
+        wizard.DbName->setText(QStringLiteral("Backups"));
+        wizard.TimeSelect->Item(1)->click();
+        wizard.HourIntEdit->setValue(2);
+        wizard.MinIntEdit->setValue(30);
+        wizard.MethodSelect->Item(1)->click();
+        wizard.SSHUser->setText(QStringLiteral("backup"));
+        wizard.SSHPwd->setText(QStringLiteral("s3cret"));
+        wizard.Target->setText(QStringLiteral("10.0.0.7"));
+        BuildDialogue();
+        wizard.AlarmSelect->Item(1)->click();
+        wizard.KWEdit->setText(QStringLiteral("down"));
+        wizard.MailEdit->setText(QStringLiteral("admin@example.com"));
+        wizard.UserEdit->setText(QStringLiteral("mailer"));
+        wizard.PWEdit->setText(QStringLiteral("mailpw"));
+        wizard.SenderEdit->setText(QStringLiteral("tessaly@example.com"));
+        wizard.SMTPEdit->setText(QStringLiteral("smtp.example.com"));
+        GoToPage(5);
+    }
+
+    QString ConfDbFolder() const { return ConfigDbFolder(folder.path()); }
+    QStringList ConfDbEntries() const
+    {
+        return QDir(ConfDbFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    }
+
+    QTemporaryDir folder;
+    TaskModel tasks;
+    TAutoBkForm wizard{tasks, folder.path(), ProgramStart};
+    MessageCapture captured;
+};
+
+// One way of leaving a field wrong.
+using Fault = std::function<void(TAutoBkForm &, TaskModel &, const QString &programFolder)>;
+
+Fault Empty(QLineEdit *TAutoBkForm::*field)
+{
+    return [field](TAutoBkForm &wizard, TaskModel &, const QString &) { (wizard.*field)->clear(); };
+}
+
+const Fault NoConfDbFolder = [](TAutoBkForm &, TaskModel &, const QString &programFolder) {
+    ASSERT_TRUE(QDir(programFolder).rmdir(QStringLiteral("ConfDB")));
+};
+const Fault BackupDataExists = [](TAutoBkForm &, TaskModel &, const QString &programFolder) {
+    ASSERT_EQ(CreateBackupDatabase(programFolder, QStringLiteral("Backups")).outcome, BackupDatabaseOutcome::Created);
+};
+const Fault UnknownHost = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.Target->setText(QStringLiteral("no-such-device"));
+};
+const Fault NoDialogue = [](TAutoBkForm &, TaskModel &tasks, const QString &) { tasks.DropDialogue(); };
+
+struct ValidationCase {
+    std::string name;
+    std::vector<Fault> faults;
+    QString message;
+};
+
+void PrintTo(const ValidationCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ConfirmValidation : public AutoBkFormTest, public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(ConfirmValidation, ShowsTheFirstFailureOnlyAndAddsNoTask)
+{
+    FillValidTask();
+    for (const Fault &fault : GetParam().faults)
+        fault(wizard, tasks, folder.path());
+    wizard.show();
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{GetParam().message});
+    EXPECT_EQ(tasks.TaskCount(), 0);
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.PageNumber(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoBkForm, ConfirmValidation,
+    ::testing::Values(
+        ValidationCase{"EmptyDatabaseName", {Empty(&TAutoBkForm::DbName)}, "Databass name null or error!"},
+        ValidationCase{"DatabaseNameBeforeEverythingElse",
+                       {Empty(&TAutoBkForm::DbName), Empty(&TAutoBkForm::Target), NoDialogue,
+                        Empty(&TAutoBkForm::KWEdit)},
+                       "Databass name null or error!"},
+        ValidationCase{"NoDatabaseFolder", {NoConfDbFolder}, "Database can not be created!"},
+        ValidationCase{"DatabaseAlreadyHoldsBackupData", {BackupDataExists}, "Data table can not be created!"},
+        ValidationCase{"DatabaseBeforeTarget", {BackupDataExists, Empty(&TAutoBkForm::Target)},
+                       "Data table can not be created!"},
+        ValidationCase{"EmptyTarget", {Empty(&TAutoBkForm::Target)}, "Target ip error or null!"},
+        ValidationCase{"UnresolvableTarget", {UnknownHost}, "Target ip error or null!"},
+        ValidationCase{"TargetBeforeDialogue", {Empty(&TAutoBkForm::Target), NoDialogue}, "Target ip error or null!"},
+        ValidationCase{"NoDialogue", {NoDialogue}, "No command is ready to be sent!"},
+        ValidationCase{"DialogueBeforeAlarm", {NoDialogue, Empty(&TAutoBkForm::KWEdit)},
+                       "No command is ready to be sent!"},
+        ValidationCase{"EmptyKeyword", {Empty(&TAutoBkForm::KWEdit)}, "Keyword null or error!"},
+        ValidationCase{"KeywordBeforeTheOtherAlarmFields",
+                       {Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::MailEdit), Empty(&TAutoBkForm::KWEdit)},
+                       "Keyword null or error!"},
+        ValidationCase{"EmptyRecipient", {Empty(&TAutoBkForm::MailEdit)}, "Mail recipient null or error!"},
+        ValidationCase{"RecipientBeforeUser", {Empty(&TAutoBkForm::UserEdit), Empty(&TAutoBkForm::MailEdit)},
+                       "Mail recipient null or error!"},
+        ValidationCase{"EmptySmtpUser", {Empty(&TAutoBkForm::UserEdit)}, "Username null or error!"},
+        ValidationCase{"UserBeforePassword", {Empty(&TAutoBkForm::PWEdit), Empty(&TAutoBkForm::UserEdit)},
+                       "Username null or error!"},
+        ValidationCase{"EmptySmtpPassword", {Empty(&TAutoBkForm::PWEdit)}, "Password null or error!"},
+        ValidationCase{"PasswordBeforeSender", {Empty(&TAutoBkForm::SenderEdit), Empty(&TAutoBkForm::PWEdit)},
+                       "Password null or error!"},
+        ValidationCase{"EmptySender", {Empty(&TAutoBkForm::SenderEdit)}, "Mail sender null or error!"},
+        ValidationCase{"SenderBeforeServer", {Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::SenderEdit)},
+                       "Mail sender null or error!"},
+        ValidationCase{"EmptySmtpServer", {Empty(&TAutoBkForm::SMTPEdit)}, "SMTP Server null or error!"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
+{
+    FillValidTask();
+    wizard.Target->setText(QStringLiteral("localhost"));
+    wizard.DatePicker->setDate(QDate(2027, 1, 2));
+    wizard.TimePicker->setTime(QTime(3, 4, 5));
+    wizard.show();
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    const ATTask &task = tasks.Task(0);
+    EXPECT_FALSE(task.RunOnly);
+    EXPECT_EQ(task.DbFileName, "Backups.db");
+    EXPECT_TRUE(task.LoopEnabled);
+    EXPECT_EQ(task.StartDate, DateText(QDate(2027, 1, 2)));
+    EXPECT_EQ(task.StartTime, TimeText(QTime(3, 4, 5)));
+    EXPECT_EQ(task.LoopHours, "2");
+    EXPECT_EQ(task.LoopMinutes, "30");
+    EXPECT_FALSE(task.UseTelnet);
+    EXPECT_EQ(task.TargetIp, "127.0.0.1");
+    EXPECT_EQ(task.SshUser, "backup");
+    EXPECT_EQ(task.SshPassword, "s3cret");
+    EXPECT_TRUE(task.SendAlarm);
+    EXPECT_EQ(task.AlarmKeyword, "down");
+    EXPECT_EQ(task.AdminEmail, "admin@example.com");
+    EXPECT_EQ(task.SmtpUser, "mailer");
+    EXPECT_EQ(task.SmtpPassword, "mailpw");
+    EXPECT_EQ(task.MailSender, "tessaly@example.com");
+    EXPECT_EQ(task.SmtpServer, "smtp.example.com");
+    EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "show running-config");
+    EXPECT_TRUE(tasks.TaskTimerActive(0));
+    EXPECT_FALSE(wizard.isVisible());
+}
+
+TEST_F(AutoBkFormTest, RunOnlyTelnetTaskWithoutAlarmTakesNothingItDoesNotUse)
+{
+    FillValidTask();
+    wizard.TaskSelect->Item(0)->click();
+    wizard.TimeSelect->Item(0)->click();
+    wizard.MethodSelect->Item(0)->click();
+    wizard.AlarmSelect->Item(0)->click();
+
+    wizard.ConfirmBtn->click();
+
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    const ATTask &task = tasks.Task(0);
+    EXPECT_TRUE(task.RunOnly);
+    EXPECT_TRUE(task.DbFileName.isEmpty());
+    EXPECT_FALSE(task.LoopEnabled);
+    EXPECT_TRUE(task.LoopHours.isEmpty() && task.LoopMinutes.isEmpty());
+    EXPECT_TRUE(task.UseTelnet);
+    EXPECT_TRUE(task.SshUser.isEmpty() && task.SshPassword.isEmpty());
+    EXPECT_FALSE(task.SendAlarm);
+    EXPECT_TRUE(task.AlarmKeyword.isEmpty() && task.SmtpServer.isEmpty());
+    EXPECT_TRUE(ConfDbEntries().isEmpty());
+}
+
+TEST_F(AutoBkFormTest, ConfirmCreatesTheDatabaseAndASecondOneWithTheSameNameIsRefused)
+{
+    FillValidTask();
+    wizard.ConfirmBtn->click();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(ConfDbEntries(), QStringList{QStringLiteral("Backups.db")});
+    // The table is there: creating it again fails.
+    EXPECT_EQ(CreateBackupDatabase(folder.path(), QStringLiteral("Backups")).outcome,
+              BackupDatabaseOutcome::TableFailed);
+
+    BuildDialogue();
+    wizard.show();
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Data table can not be created!")});
+    EXPECT_EQ(tasks.TaskCount(), 1);
+    EXPECT_TRUE(wizard.isVisible());
+}
+
+struct UnsafeName {
+    std::string name;
+    QString text;
+};
+
+void PrintTo(const UnsafeName &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnsafeDatabaseName : public AutoBkFormTest, public ::testing::WithParamInterface<UnsafeName> {};
+
+TEST_P(UnsafeDatabaseName, IsRefusedBeforeAnythingIsCreated)
+{
+    FillValidTask();
+    wizard.DbName->setText(GetParam().text);
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Databass name null or error!")});
+    EXPECT_EQ(tasks.TaskCount(), 0);
+    EXPECT_TRUE(ConfDbEntries().isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("ConfDB")});
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoBkForm, UnsafeDatabaseName,
+                         ::testing::Values(UnsafeName{"IntoTheParentFolder", QStringLiteral("../Outside")},
+                                           UnsafeName{"ParentFolderOnly", QStringLiteral("..")},
+                                           UnsafeName{"Slash", QStringLiteral("a/b")},
+                                           UnsafeName{"Backslash", QStringLiteral("a\\b")},
+                                           UnsafeName{"Nul", QString::fromUtf16(u"a\0b", 3)},
+                                           UnsafeName{"Colon", QStringLiteral("a:b")},
+                                           UnsafeName{"Star", QStringLiteral("a*b")},
+                                           UnsafeName{"Tab", QStringLiteral("a\tb")},
+                                           UnsafeName{"DefaultDatabase", QStringLiteral("ConfDB")}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, TheHundredAndFirstTaskIsRefusedBeforeItsDatabaseIsCreated)
+{
+    wizard.Target->setText(QStringLiteral("10.0.0.7"));
+    GoToPage(5);
+    for (int task = 0; task < TaskModel::Capacity; ++task) {
+        BuildDialogue();
+        wizard.ConfirmBtn->click();
+    }
+    ASSERT_EQ(tasks.TaskCount(), TaskModel::Capacity);
+    ASSERT_TRUE(captured.messages.isEmpty());
+    wizard.TaskSelect->Item(1)->click();
+    wizard.DbName->setText(QStringLiteral("Extra"));
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{TaskTableFullText()});
+    EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
+    EXPECT_TRUE(ConfDbEntries().isEmpty());
+}
+
+// The page and the enabled buttons after one press.
+struct NavigationStep {
+    QPushButton *TAutoBkForm::*press;
+    int page;
+    bool back;
+    bool next;
+    bool confirm;
+};
+
+TEST_F(AutoBkFormTest, BackAndNextWalkThePagesAndEnableTheButtonsOfEachPage)
+{
+    const std::vector<NavigationStep> walk{
+        {&TAutoBkForm::BackBtn, 1, false, true, false},  // disabled: nothing happens
+        {&TAutoBkForm::NextBtn, 2, true, true, false},
+        {&TAutoBkForm::NextBtn, 3, true, true, false},
+        {&TAutoBkForm::NextBtn, 4, true, true, false},
+        {&TAutoBkForm::NextBtn, 5, true, false, true},
+        {&TAutoBkForm::NextBtn, 5, true, false, true},  // disabled: nothing happens
+        {&TAutoBkForm::BackBtn, 4, true, true, true},
+        {&TAutoBkForm::BackBtn, 3, true, true, true},
+        {&TAutoBkForm::NextBtn, 4, true, true, true},
+        {&TAutoBkForm::BackBtn, 3, true, true, true},
+        {&TAutoBkForm::BackBtn, 2, true, true, true},
+        {&TAutoBkForm::BackBtn, 1, false, true, true},
+    };
+    EXPECT_EQ(wizard.PageNumber(), 1);
+    EXPECT_FALSE(wizard.BackBtn->isEnabled());
+    EXPECT_FALSE(wizard.ConfirmBtn->isEnabled());
+    for (std::size_t step = 0; step < walk.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        (wizard.*walk[step].press)->click();
+        EXPECT_EQ(wizard.PageNumber(), walk[step].page);
+        EXPECT_EQ(wizard.Pages->currentIndex(), walk[step].page - 1);
+        EXPECT_EQ(wizard.BackBtn->isEnabled(), walk[step].back);
+        EXPECT_EQ(wizard.NextBtn->isEnabled(), walk[step].next);
+        EXPECT_EQ(wizard.ConfirmBtn->isEnabled(), walk[step].confirm);
+    }
+}
+
+TEST_F(AutoBkFormTest, ConfirmOnPageFourChecksTheSame)
+{
+    FillValidTask();
+    wizard.TaskSelect->Item(0)->click();
+    wizard.BackBtn->click();
+    wizard.Target->clear();
+
+    wizard.ConfirmBtn->click();
+    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Target ip error or null!")});
+
+    wizard.Target->setText(QStringLiteral("10.0.0.7"));
+    wizard.ConfirmBtn->click();
+    EXPECT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(wizard.PageNumber(), 4);
+}
+
+TEST_F(AutoBkFormTest, CancelReturnsToPageOneAndDropsTheRecording)
+{
+    GoToPage(5);
+    wizard.BackBtn->click();
+    wizard.Interaction->IBtnClick();
+    wizard.Target->setText(QStringLiteral("10.0.0.7"));
+    wizard.show();
+
+    wizard.CancelBtn->click();
+
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.PageNumber(), 1);
+    EXPECT_EQ(wizard.Pages->currentIndex(), 0);
+    EXPECT_FALSE(wizard.BackBtn->isEnabled());
+    EXPECT_TRUE(wizard.NextBtn->isEnabled());
+    EXPECT_FALSE(wizard.ConfirmBtn->isEnabled());
+    EXPECT_FALSE(wizard.Interaction->IntCtl->isEnabled());
+    EXPECT_FALSE(wizard.Interaction->IntCtl->toPlainText().isEmpty());
+    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(wizard.Target->text(), QStringLiteral("10.0.0.7"));
+}
+
+TEST_F(AutoBkFormTest, TheWindowKeepsItsPageAndFieldsBetweenOpenings)
+{
+    wizard.show();
+    GoToPage(3);
+    wizard.MethodSelect->Item(1)->click();
+    wizard.SSHUser->setText(QStringLiteral("backup"));
+    wizard.close();
+
+    wizard.show();
+
+    EXPECT_EQ(wizard.PageNumber(), 3);
+    EXPECT_EQ(wizard.Pages->currentIndex(), 2);
+    EXPECT_TRUE(wizard.SSHAuth->isVisible());
+    EXPECT_EQ(wizard.SSHUser->text(), QStringLiteral("backup"));
+}
+
+TEST_F(AutoBkFormTest, AfterASuccessTheWizardShowsPageFiveAndTheNextTaskNeedsItsOwnDialogue)
+{
+    FillValidTask();
+    wizard.TaskSelect->Item(0)->click();
+    wizard.show();
+    wizard.ConfirmBtn->click();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+
+    wizard.show();
+    EXPECT_EQ(wizard.PageNumber(), 5);
+    EXPECT_EQ(wizard.KWEdit->text(), QStringLiteral("down"));
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("No command is ready to be sent!")});
+    EXPECT_EQ(tasks.TaskCount(), 1);
+}
+
+// A radio group and the fields its second item enables.
+struct FieldRule {
+    std::string name;
+    RadioGroup *TAutoBkForm::*group;
+    std::function<std::vector<QWidget *>(const TAutoBkForm &)> fields;
+};
+
+void PrintTo(const FieldRule &rule, std::ostream *out)
+{
+    *out << rule.name;
+}
+
+class FieldEnabling : public AutoBkFormTest, public ::testing::WithParamInterface<FieldRule> {
+protected:
+    void ExpectFields(bool enabled, QPalette::ColorRole colour)
+    {
+        for (QWidget *field : GetParam().fields(wizard)) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            EXPECT_EQ(field->isEnabled(), enabled);
+            for (const auto group : {QPalette::Active, QPalette::Disabled})
+                EXPECT_EQ(field->palette().color(group, QPalette::Base), QApplication::palette().color(colour));
+        }
+    }
+};
+
+TEST_P(FieldEnabling, FieldsApplyOnlyWithTheSecondItemAndShowItInTheirColour)
+{
+    RadioGroup &group = *(wizard.*GetParam().group);
+    ExpectFields(false, QPalette::Dark);
+    group.Item(1)->click();
+    ExpectFields(true, QPalette::Base);
+    group.Item(0)->click();
+    ExpectFields(false, QPalette::Dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoBkForm, FieldEnabling,
+    ::testing::Values(
+        FieldRule{"TaskSelect", &TAutoBkForm::TaskSelect,
+                  [](const TAutoBkForm &w) { return std::vector<QWidget *>{w.DbName}; }},
+        FieldRule{"TimeSelect", &TAutoBkForm::TimeSelect,
+                  [](const TAutoBkForm &w) { return std::vector<QWidget *>{w.HourIntEdit, w.MinIntEdit}; }},
+        FieldRule{"AlarmSelect", &TAutoBkForm::AlarmSelect,
+                  [](const TAutoBkForm &w) {
+                      return std::vector<QWidget *>{w.KWEdit, w.MailEdit, w.UserEdit,
+                                                    w.PWEdit, w.SenderEdit, w.SMTPEdit};
+                  }}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, SshAuthenticationShowsOnlyWhileSshIsChosen)
+{
+    wizard.show();
+    GoToPage(3);
+    EXPECT_FALSE(wizard.SSHAuth->isVisible());
+    wizard.MethodSelect->Item(1)->click();
+    EXPECT_TRUE(wizard.SSHAuth->isVisible());
+    wizard.MethodSelect->Item(0)->click();
+    EXPECT_FALSE(wizard.SSHAuth->isVisible());
+}
+
+struct PickerStart {
+    QDateTime programStart;
+    QDate date;
+    QTime time;
+};
+
+TEST(AutoBkFormPickers, StartAtTheNextWholeMinuteOfTheProgramStart)
+{
+    const PickerStart cases[] = {
+        {ProgramStart, QDate(2026, 12, 15), QTime(14, 4)},
+        {QDateTime(QDate(2026, 12, 15), QTime(14, 3)), QDate(2026, 12, 15), QTime(14, 4)},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), QDate(2027, 1, 1), QTime(0, 0)},
+    };
+    QTemporaryDir folder;
+    for (const PickerStart &start : cases) {
+        SCOPED_TRACE(start.programStart.toString(Qt::ISODateWithMs).toStdString());
+        TaskModel tasks;
+        TAutoBkForm wizard(tasks, folder.path(), start.programStart);
+        EXPECT_EQ(wizard.DatePicker->date(), start.date);
+        EXPECT_EQ(wizard.TimePicker->time(), start.time);
+    }
+}
+
+// Keys typed into an interval field, and the text that stays.
+struct IntervalTyping {
+    QSpinBox *TAutoBkForm::*field;
+    const char *keys;
+    QString text;
+};
+
+TEST_F(AutoBkFormTest, IntervalFieldsAcceptOnlyNumbersInTheirRanges)
+{
+    wizard.TimeSelect->Item(1)->click();
+    const IntervalTyping cases[] = {
+        {&TAutoBkForm::HourIntEdit, "1000", QStringLiteral("1000")},
+        {&TAutoBkForm::HourIntEdit, "1001", QStringLiteral("100")},
+        {&TAutoBkForm::HourIntEdit, "x-5h", QStringLiteral("5")},
+        {&TAutoBkForm::MinIntEdit, "59", QStringLiteral("59")},
+        {&TAutoBkForm::MinIntEdit, "60", QStringLiteral("6")},
+        {&TAutoBkForm::MinIntEdit, "a7.", QStringLiteral("7")},
+    };
+    for (const IntervalTyping &typing : cases) {
+        SCOPED_TRACE(typing.keys);
+        QSpinBox &field = *(wizard.*typing.field);
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(typing.keys));
+        EXPECT_EQ(field.text(), typing.text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// "Automatic Task Monitor", offscreen: its rows, statuses, the Cancel buttons
+// and the run log's last line behind each status.
+#include "UiCapture.h"
+
+#include "tasks/TaskModel.h"
+#include "tasks/TaskRunLog.h"
+#include "tasks/ui/AutoTaskControlForm.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int StatusColumn = 9;
+constexpr int ActionColumn = 10;
+
+ATTask OneShot()
+{
+    ATTask task;
+    task.RunOnly = true;
+    task.TargetIp = "10.0.0.1";
+    task.StartDate = "2026-12-24";
+    task.StartTime = "06:30:00";
+    return task;
+}
+
+ATTask Looping()
+{
+    ATTask task = OneShot();
+    task.LoopEnabled = true;
+    task.LoopHours = "2";
+    task.LoopMinutes = "15";
+    return task;
+}
+
+class AutoTaskControlFormTest : public ::testing::Test {
+protected:
+    int confirm(const ATTask &task)
+    {
+        ATCommand *dialogue = tasks.NewDialogue();
+        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
+        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        return tasks.TaskCount() - 1;
+    }
+
+    void open()
+    {
+        form.hide();
+        form.show();
+    }
+
+    QStringList row(int index) const
+    {
+        QStringList texts;
+        for (int column = 0; column < StatusColumn + 1; ++column)
+            texts << form.TaskGrid->item(index, column)->text();
+        return texts;
+    }
+
+    QString status(int index) const { return form.TaskGrid->item(index, StatusColumn)->text(); }
+
+    QPushButton *cancelButton(int index) const
+    {
+        return qobject_cast<QPushButton *>(form.TaskGrid->cellWidget(index, ActionColumn));
+    }
+
+    // Whether the row's button covers its cell, as the grid shows the row now.
+    bool buttonOnItsRow(int index) const
+    {
+        const QPushButton *cancel = cancelButton(index);
+        return cancel && cancel->geometry() == form.TaskGrid->visualRect(form.TaskGrid->model()->index(index, ActionColumn));
+    }
+
+    QTemporaryDir folder;
+    MessageCapture captured;
+    TaskModel tasks;
+    TAutoTaskControlForm form{tasks, folder.path()};
+};
+
+TEST_F(AutoTaskControlFormTest, RowsShowEachTasksSettings)
+{
+    open();
+    EXPECT_EQ(form.TaskGrid->rowCount(), 0) << "no task: the header row only";
+
+    ATTask storing = OneShot();
+    storing.RunOnly = false;
+    storing.DbFileName = "CoreSwitches.db";
+    confirm(storing);
+    ATTask alarming = Looping();
+    alarming.UseTelnet = false;
+    alarming.TargetIp = "192.168.7.20";
+    alarming.SendAlarm = true;
+    alarming.AlarmKeyword = "% Error";
+    alarming.AdminEmail = "noc@example.org";
+    alarming.MailSender = "tessaly@example.org";
+    confirm(alarming);
+    open();
+
+    ASSERT_EQ(form.TaskGrid->rowCount(), 2) << "each opening shows the tasks confirmed by then";
+    EXPECT_EQ(row(0), (QStringList{"1", "10.0.0.1", "Telnet", "CoreSwitches.db", "2026-12-24 06:30:00", "", "No", "",
+                                   "", "Not started"}));
+    EXPECT_EQ(row(1), (QStringList{"2", "192.168.7.20", "SSH", "", "2026-12-24 06:30:00", "2h 15m", "Yes", "% Error",
+                                   "noc@example.org", "Running"}));
+}
+
+struct StatusCase {
+    const char *name;
+    ATTask task;
+    std::function<void(TaskModel &, int)> happened;
+    QString status;
+};
+
+TEST_F(AutoTaskControlFormTest, StatusComesFromWhatTheScheduleDid)
+{
+    const std::vector<StatusCase> cases{
+        {"one-shot waiting", OneShot(), [](TaskModel &, int) {}, "Not started"},
+        {"looping", Looping(), [](TaskModel &, int) {}, "Running"},
+        {"one-shot run started", OneShot(), [](TaskModel &t, int i) { t.EndScheduleAfterRun(i); }, "Finished"},
+        {"one-shot run failed",
+         OneShot(),
+         [](TaskModel &t, int i) {
+             t.EndScheduleAfterRun(i);
+             t.StopTaskTimer(i);
+         },
+         "Canceled"},
+        {"looping run failed", Looping(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
+        {"one-shot canceled", OneShot(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
+    };
+    for (const StatusCase &statusCase : cases)
+        statusCase.happened(tasks, confirm(statusCase.task));
+    open();
+
+    for (int index = 0; index < static_cast<int>(cases.size()); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        EXPECT_EQ(status(index), cases[index].status);
+        const bool canRun = cases[index].status == "Not started" || cases[index].status == "Running";
+        EXPECT_EQ(cancelButton(index) != nullptr, canRun);
+    }
+}
+
+TEST_F(AutoTaskControlFormTest, CancelStopsTheTaskForGood)
+{
+    const int oneShot = confirm(OneShot());
+    const int looping = confirm(Looping());
+    open();
+
+    QTest::mouseClick(cancelButton(looping), Qt::LeftButton);
+
+    EXPECT_FALSE(tasks.TaskTimerActive(looping));
+    EXPECT_TRUE(tasks.TaskTimerActive(oneShot));
+    EXPECT_EQ(captured.messages, QStringList{"Selected automatic task has been canceled!"});
+    EXPECT_EQ(status(looping), "Canceled");
+    EXPECT_TRUE(cancelButton(looping)->isHidden());
+    EXPECT_FALSE(cancelButton(looping)->isEnabled());
+    EXPECT_EQ(status(oneShot), "Not started");
+
+    open();
+    EXPECT_EQ(status(looping), "Canceled");
+    EXPECT_EQ(cancelButton(looping), nullptr) << "a canceled task gets no button at the next opening";
+    EXPECT_NE(cancelButton(oneShot), nullptr);
+}
+
+TEST_F(AutoTaskControlFormTest, ButtonsMoveWithTheirRowsWhenScrolled)
+{
+    constexpr int Count = 30;
+    for (int i = 0; i < Count; ++i)
+        confirm(Looping());
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return buttonOnItsRow(0); }));
+
+    form.TaskGrid->verticalScrollBar()->setValue(form.TaskGrid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return buttonOnItsRow(Count - 1) && buttonOnItsRow(0); }));
+    EXPECT_TRUE(cancelButton(Count - 1)->isVisible());
+    const QRect viewport = form.TaskGrid->viewport()->rect();
+    EXPECT_FALSE(viewport.intersects(cancelButton(0)->geometry())) << "the first row's button left with its row";
+    EXPECT_TRUE(viewport.contains(cancelButton(Count - 1)->geometry()));
+
+    QTest::mouseClick(cancelButton(Count - 1), Qt::LeftButton);
+    EXPECT_FALSE(tasks.TaskTimerActive(Count - 1)) << "a scrolled button cancels its own task";
+    EXPECT_TRUE(tasks.TaskTimerActive(Count - 2));
+}
+
+TEST_F(AutoTaskControlFormTest, StatusTooltipShowsTheTasksLastRunLine)
+{
+    for (int i = 0; i < 11; ++i)
+        confirm(OneShot());
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(),
+                                 "2026-12-15 14:00:00\ttask 1\tTelnet\t10.0.0.1\tfailed\tno answer\n"
+                                 "2026-12-15 14:00:05\ttask 1\tTelnet\t10.0.0.1\trun only\t77 bytes received\n"
+                                 "2026-12-15 14:00:09\ttask 1\tTelnet\t10.0.0.1\talarm mail\tsent\n"
+                                 "2026-12-15 14:01:00\ttask 11\tTelnet\t10.0.0.1\tfailed\tno route\n"),
+              std::nullopt);
+    open();
+
+    const QString first = form.TaskGrid->item(0, StatusColumn)->toolTip();
+    EXPECT_TRUE(first.contains("2026-12-15 14:00:05")) << first.toStdString();
+    EXPECT_TRUE(first.contains("77 bytes received")) << first.toStdString();
+    EXPECT_TRUE(form.TaskGrid->item(10, StatusColumn)->toolTip().contains("no route"));
+    EXPECT_EQ(form.TaskGrid->item(1, StatusColumn)->toolTip(), "No run of this task is in the run log.");
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+#include "tasks/TaskFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Like the example of the manual, a Telnet task that stores into CoreBackups.
+const QByteArray TelnetDialogue = R"([Dialogue]
+size=3
+1\Expect=Username:
+1\Send=backup
+2\Expect=Login:
+2\Send=operator
+3\Expect=#
+3\Send=show running-config
+)";
+const QByteArray TelnetTask = R"([Task]
+Method=Telnet
+Target=192.0.2.10
+Database=CoreBackups
+
+)" + TelnetDialogue;
+
+const QByteArray SshTask = R"([Task]
+Method=SSH
+Target=localhost
+Database=EdgeBackups
+SshUser=netops
+SshPassword=ssh-secret
+
+[Alarm]
+Keyword=% Error
+MailTo=noc@example.org, oncall@example.org
+SmtpServer=mail.example.org
+SmtpUser=tessaly
+SmtpPassword=smtp-secret
+Sender=tessaly@example.org
+
+[Dialogue]
+size=2
+1\Expect=" "
+1\Send="show run | include hostname, interface"
+2\Expect=" "
+2\Send="show ver ; exit"
+)";
+
+// A task file in a temporary folder, private unless a test says otherwise.
+class TaskFileTest : public ::testing::Test {
+protected:
+    QString write(const QByteArray &text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+    {
+        const QString path = dir_.filePath(QStringLiteral("task.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    }
+
+    TaskFileResult read(const QByteArray &text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+    {
+        return ReadTaskFile(write(text, permissions));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(TaskFileTest, TelnetTaskGivesTheTaskAndItsDialogueAsWritten)
+{
+    const TaskFileResult result = read(TelnetTask);
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    const ATTask &task = result.task->task;
+    EXPECT_TRUE(task.UseTelnet);
+    EXPECT_EQ(task.TargetIp, "192.0.2.10");
+    EXPECT_FALSE(task.RunOnly);
+    EXPECT_EQ(task.DbFileName, "CoreBackups.db");
+    EXPECT_FALSE(task.SendAlarm);
+    EXPECT_TRUE(task.SshUser.isEmpty());
+
+    const ATCommand &dialogue = result.task->dialogue;
+    EXPECT_EQ(dialogue.ExpectCount, 3);
+    EXPECT_EQ(dialogue.SendCount, 3);
+    EXPECT_EQ(dialogue.ExpectStrings[0], "Username:");
+    EXPECT_EQ(dialogue.SendStrings[1], "operator");
+    EXPECT_EQ(dialogue.ExpectStrings[2], "#");
+    EXPECT_EQ(dialogue.SendStrings[2], "show running-config");
+    EXPECT_TRUE(dialogue.ExpectStrings[3].isEmpty());
+}
+
+TEST_F(TaskFileTest, SshTaskKeepsItsLoginAlarmQuotedValuesAndResolvesItsHostName)
+{
+    const TaskFileResult result = read(SshTask);
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    const ATTask &task = result.task->task;
+    EXPECT_FALSE(task.UseTelnet);
+    EXPECT_EQ(task.TargetIp, "127.0.0.1");
+    EXPECT_EQ(task.SshUser, "netops");
+    EXPECT_EQ(task.SshPassword, "ssh-secret");
+    EXPECT_TRUE(task.SendAlarm);
+    EXPECT_EQ(task.AlarmKeyword, "% Error");
+    EXPECT_EQ(task.AdminEmail, "noc@example.org,oncall@example.org") << "the list QSettings makes, joined again";
+    EXPECT_EQ(task.SmtpServer, "mail.example.org");
+    EXPECT_EQ(task.SmtpUser, "tessaly");
+    EXPECT_EQ(task.SmtpPassword, "smtp-secret");
+    EXPECT_EQ(task.MailSender, "tessaly@example.org");
+
+    const ATCommand &dialogue = result.task->dialogue;
+    EXPECT_EQ(dialogue.ExpectStrings[0], ATCommand::WildcardExpect);
+    EXPECT_EQ(dialogue.SendStrings[0], "show run | include hostname, interface");
+    EXPECT_EQ(dialogue.SendStrings[1], "show ver ; exit");
+}
+
+TEST_F(TaskFileTest, FileFromAWindowsEditorReadsTheSame)
+{
+    const TaskFileResult result = read("\xEF\xBB\xBF" + QByteArray(TelnetTask).replace("\n", "\r\n"));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_TRUE(result.task->task.UseTelnet);
+    EXPECT_EQ(result.task->task.DbFileName, "CoreBackups.db");
+    EXPECT_EQ(result.task->dialogue.SendStrings[2], "show running-config");
+}
+
+TEST_F(TaskFileTest, EmptyOrAbsentDatabaseMakesARunOnlyTask)
+{
+    for (const QByteArray &database : {QByteArray("Database=\n"), QByteArray()}) {
+        QByteArray text = TelnetTask;
+        text.replace("Database=CoreBackups\n", database);
+        const TaskFileResult result = read(text);
+        ASSERT_TRUE(result.task) << result.problem.toStdString();
+        EXPECT_TRUE(result.task->task.RunOnly);
+        EXPECT_TRUE(result.task->task.DbFileName.isEmpty());
+    }
+}
+
+struct BadFileCase {
+    const char *name;
+    QByteArray base;
+    QByteArray replaced;  // a line of the base file, or empty to append `by`
+    QByteArray by;
+    const char *problem;  // what the message must hold, naming the key
+};
+
+void PrintTo(const BadFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BadTaskFile : public TaskFileTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadTaskFile, IsRefusedNamingTheKeyAtFault)
+{
+    const BadFileCase &c = GetParam();
+    QByteArray text = c.base;
+    if (c.replaced.isEmpty()) {
+        text += c.by;
+    } else {
+        ASSERT_TRUE(text.contains(c.replaced)) << c.replaced.constData();
+        text.replace(c.replaced, c.by);
+    }
+    const TaskFileResult result = read(text);
+    EXPECT_FALSE(result.task);
+    EXPECT_NE(result.problem.indexOf(QString::fromUtf8(c.problem)), -1)
+        << "message: " << result.problem.toStdString() << "\nexpected: " << c.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BadTaskFile,
+    ::testing::Values(
+        BadFileCase{"MethodMissing", TelnetTask, "Method=Telnet\n", "", "[Task] Method is missing"},
+        BadFileCase{"MethodUnknown", TelnetTask, "Method=Telnet", "Method=FTP", "[Task] Method must be Telnet or SSH"},
+        BadFileCase{"TargetMissing", TelnetTask, "Target=192.0.2.10\n", "", "[Task] Target is missing"},
+        BadFileCase{"TargetEmpty", TelnetTask, "Target=192.0.2.10", "Target=", "[Task] Target is empty"},
+        BadFileCase{"TargetUnresolvable", TelnetTask, "Target=192.0.2.10", "Target=no-such-device.invalid",
+                    "[Task] Target \"no-such-device.invalid\" is no IPv4 address and no host name that resolves"},
+        BadFileCase{"SshUserMissing", SshTask, "SshUser=netops\n", "", "[Task] SshUser is missing"},
+        BadFileCase{"SshPasswordMissing", SshTask, "SshPassword=ssh-secret\n", "", "[Task] SshPassword is missing"},
+        BadFileCase{"SshUserOnTelnet", TelnetTask, "Method=Telnet\n", "Method=Telnet\nSshUser=netops\n",
+                    "[Task] SshUser belongs to SSH tasks only"},
+        BadFileCase{"AlarmKeywordMissing", SshTask, "Keyword=% Error\n", "", "[Alarm] Keyword is missing"},
+        BadFileCase{"AlarmMailToMissing", SshTask, "MailTo=noc@example.org, oncall@example.org\n", "",
+                    "[Alarm] MailTo is missing"},
+        BadFileCase{"AlarmSmtpServerMissing", SshTask, "SmtpServer=mail.example.org\n", "",
+                    "[Alarm] SmtpServer is missing: an [Alarm] group needs all six keys"},
+        BadFileCase{"AlarmSmtpUserEmpty", SshTask, "SmtpUser=tessaly", "SmtpUser=", "[Alarm] SmtpUser is empty"},
+        BadFileCase{"AlarmSmtpPasswordMissing", SshTask, "SmtpPassword=smtp-secret\n", "",
+                    "[Alarm] SmtpPassword is missing"},
+        BadFileCase{"AlarmSenderMissing", SshTask, "Sender=tessaly@example.org\n", "", "[Alarm] Sender is missing"},
+        BadFileCase{"DialogueMissing", TelnetTask, TelnetDialogue, "", "[Dialogue] size is missing"},
+        BadFileCase{"SizeMissing", TelnetTask, "size=3\n", "", "[Dialogue] size is missing"},
+        BadFileCase{"SizeZero", TelnetTask, "size=3", "size=0", "[Dialogue] size must be a number of lines from 1"},
+        BadFileCase{"SizeAboveCapacity", TelnetTask, "size=3", "size=101", "[Dialogue] size must be a number"},
+        BadFileCase{"SizeNotANumber", TelnetTask, "size=3", "size=three", "[Dialogue] size must be a number"},
+        BadFileCase{"ExpectMissing", TelnetTask, "2\\Expect=Login:\n", "", "[Dialogue] 2\\Expect is missing"},
+        BadFileCase{"ExpectEmpty", TelnetTask, "2\\Expect=Login:", "2\\Expect=",
+                    "[Dialogue] 2\\Expect is empty (write \" \" for the wildcard)"},
+        BadFileCase{"SendMissing", TelnetTask, "3\\Send=show running-config\n", "", "[Dialogue] 3\\Send is missing"},
+        BadFileCase{"LineBeyondSize", TelnetTask, "", "4\\Expect=#\n4\\Send=exit\n",
+                    "[Dialogue] 4\\Expect lies beyond the dialogue's size=3"},
+        BadFileCase{"MisspelledKey", TelnetTask, "Database=", "Databse=", "[Task] Databse is not a key of a task file"},
+        BadFileCase{"KeyOutsideAnyGroup", TelnetTask, "[Task]\n", "Method=Telnet\n[Task]\n",
+                    "Method is not a key of a task file"},
+        BadFileCase{"LowerCaseGroup", TelnetTask, "[Task]", "[task]", "[task] Database is not a key of a task file"},
+        BadFileCase{"UnquotedComma", TelnetTask, "3\\Send=show running-config", "3\\Send=show run | include a, b",
+                    "[Dialogue] 3\\Send holds a comma outside double quotes"},
+        BadFileCase{"UnquotedSemicolon", TelnetTask, "3\\Send=show running-config", "3\\Send=show run ; exit",
+                    "[Dialogue] 3\\Send (line 13) holds a ; outside double quotes"},
+        BadFileCase{"QuoteInsideValue", TelnetTask, "1\\Send=backup", "1\\Send=say \"hi\"",
+                    "[Dialogue] 1\\Send (line 9) holds a \" inside the value"},
+        BadFileCase{"QuoteNeverClosed", TelnetTask, "1\\Send=backup", "1\\Send=\"backup",
+                    "[Dialogue] 1\\Send (line 9) opens a \" that is never closed"},
+        BadFileCase{"BackslashWithoutEscape", TelnetTask, "1\\Send=backup", "1\\Send=C:\\path",
+                    "[Dialogue] 1\\Send (line 9) holds a \\ that starts no escape"},
+        BadFileCase{"KeyGivenTwice", TelnetTask, "Database=CoreBackups\n",
+                    "Database=CoreBackups\nTarget=192.0.2.11\n", "[Task] Target is given twice (line 3 and line 5)"},
+        BadFileCase{"LineWithoutEquals", TelnetTask, "Database=CoreBackups\n", "Database CoreBackups\n",
+                    "line 4 is neither [Group] nor Key=Value"},
+        BadFileCase{"GroupNotClosed", TelnetTask, "[Dialogue]", "[Dialogue",
+                    "line 6: the group name has no closing ]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileTest, MissingFileIsRefusedWithTheSystemsWords)
+{
+    const TaskFileResult result = ReadTaskFile(QStringLiteral("/nonexistent/task.ini"));
+    EXPECT_FALSE(result.task);
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("the file can not be read: ")))
+        << result.problem.toStdString();
+}
+
+struct DatabaseNameCase {
+    const char *name;
+    QByteArray value;  // as written after "Database="
+    const char *problem;
+};
+
+void PrintTo(const DatabaseNameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnsafeDatabaseName : public TaskFileTest, public ::testing::WithParamInterface<DatabaseNameCase> {};
+
+TEST_P(UnsafeDatabaseName, IsRefusedBeforeItBecomesAPath)
+{
+    QByteArray text = TelnetTask;
+    text.replace("Database=CoreBackups", "Database=" + GetParam().value);
+    const TaskFileResult result = read(text);
+    EXPECT_FALSE(result.task);
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("[Task] Database ")));
+    EXPECT_NE(result.problem.indexOf(QString::fromUtf8(GetParam().problem)), -1) << result.problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeDatabaseName,
+    ::testing::Values(DatabaseNameCase{"Slash", "backups/core", "holds \"/\""},
+                      DatabaseNameCase{"ParentFolder", "..", "holds \".\""},
+                      DatabaseNameCase{"ParentPath", "../../etc/core", "holds \"/\""},
+                      DatabaseNameCase{"Backslash", "core\\\\backups", "holds \"\\\""},
+                      DatabaseNameCase{"Nul", "\"core\\0backups\"", "holds a control character"},
+                      DatabaseNameCase{"Tab", "\"core\\tbackups\"", "holds a control character"},
+                      DatabaseNameCase{"Colon", "core:backups", "holds \":\""},
+                      DatabaseNameCase{"Asterisk", "core*", "holds \"*\""},
+                      DatabaseNameCase{"Pipe", "core|backups", "holds \"|\""},
+                      DatabaseNameCase{"Dot", "core.v2", "the database lists end a name at its first dot"},
+                      DatabaseNameCase{"TooLong", QByteArray(253, 'x'), "is too long for a file name"},
+                      DatabaseNameCase{"DefaultDatabase", "ConfDB", "is the default database"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileTest, LongestDatabaseNameAFileCanHoldIsTaken)
+{
+    QByteArray text = TelnetTask;
+    text.replace("Database=CoreBackups", "Database=" + QByteArray(252, 'x'));
+    const TaskFileResult result = read(text);
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_EQ(result.task->task.DbFileName.size(), 255);
+}
+
+struct PermissionCase {
+    const char *name;
+    QByteArray text;
+    QFile::Permissions permissions;
+    const char *passwordKey;  // null: the file must be accepted
+};
+
+void PrintTo(const PermissionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TaskFilePermissions : public TaskFileTest, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(TaskFilePermissions, PasswordsAreTakenOnlyFromAPrivateFile)
+{
+    const PermissionCase &c = GetParam();
+    const TaskFileResult result = read(c.text, c.permissions);
+    if (!c.passwordKey) {
+        EXPECT_TRUE(result.task) << result.problem.toStdString();
+        return;
+    }
+    EXPECT_FALSE(result.task);
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("the file holds a password (%1) and can be read by its "
+                                                         "group or by others: make it private with chmod 600 ")
+                                              .arg(QString::fromUtf8(c.passwordKey))))
+        << result.problem.toStdString();
+}
+
+constexpr QFile::Permissions Private = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions GroupReadable = Private | QFile::ReadGroup;
+constexpr QFile::Permissions WorldReadable = Private | QFile::ReadOther;
+
+QByteArray WithTelnetPassword()
+{
+    QByteArray text = TelnetTask;
+    return text.replace("2\\Expect=Login:", "2\\Expect=Password:");
+}
+
+QByteArray WithOnlySmtpPassword()
+{
+    QByteArray text = SshTask;
+    return text.replace("SshPassword=ssh-secret", "SshPassword=");
+}
+
+// An SSH login with an empty password, and no alarm.
+QByteArray WithEmptySshPassword()
+{
+    QByteArray text = SshTask;
+    text.replace("SshPassword=ssh-secret", "SshPassword=");
+    return text.left(text.indexOf("[Alarm]")) + text.mid(text.indexOf("[Dialogue]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TaskFilePermissions,
+    ::testing::Values(PermissionCase{"SshPasswordWorldReadable", SshTask, WorldReadable, "[Task] SshPassword"},
+                      PermissionCase{"SshPasswordGroupReadable", SshTask, GroupReadable, "[Task] SshPassword"},
+                      PermissionCase{"SshPasswordPrivate", SshTask, Private, nullptr},
+                      PermissionCase{"TelnetPasswordWorldReadable", WithTelnetPassword(), WorldReadable,
+                                     "[Dialogue] 2\\Send"},
+                      PermissionCase{"TelnetPasswordPrivate", WithTelnetPassword(), Private, nullptr},
+                      PermissionCase{"NoPasswordWorldReadable", TelnetTask, WorldReadable | QFile::ReadGroup,
+                                     nullptr},
+                      PermissionCase{"SmtpPasswordWorldReadable", WithOnlySmtpPassword(), WorldReadable,
+                                     "[Alarm] SmtpPassword"},
+                      PermissionCase{"EmptySshPasswordWorldReadable", WithEmptySshPassword(), WorldReadable, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

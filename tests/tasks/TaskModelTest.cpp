@@ -1,0 +1,195 @@
+#include "tasks/TaskModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A dialogue of one line, ready to be confirmed with its task.
+void RecordOneLine(TaskModel &tasks, const QByteArray &expect, const QByteArray &send)
+{
+    ATCommand *dialogue = tasks.NewDialogue();
+    ASSERT_NE(dialogue, nullptr);
+    ASSERT_TRUE(dialogue->AppendExpectString(expect));
+    ASSERT_TRUE(dialogue->AppendSendString(send));
+}
+
+ATTask TaskFor(const QByteArray &targetIp)
+{
+    ATTask task;
+    task.TargetIp = targetIp;
+    return task;
+}
+
+bool IsEmpty(const ATCommand &dialogue)
+{
+    const auto empty = [](const QByteArray &text) { return text.isEmpty(); };
+    return dialogue.ExpectCount == 0 && dialogue.SendCount == 0 &&
+           std::all_of(dialogue.ExpectStrings.begin(), dialogue.ExpectStrings.end(), empty) &&
+           std::all_of(dialogue.SendStrings.begin(), dialogue.SendStrings.end(), empty);
+}
+
+struct SlotCase {
+    const char *name;
+    bool (ATCommand::*append)(const QByteArray &);
+    std::array<QByteArray, ATCommand::Capacity> ATCommand::*filled;
+    std::array<QByteArray, ATCommand::Capacity> ATCommand::*other;
+    int32_t ATCommand::*filledCount;
+    int32_t ATCommand::*otherCount;
+};
+
+void PrintTo(const SlotCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DialogueSlots : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(DialogueSlots, HoldAHundredStringsAndRefuseTheNextWithoutWritingAnything)
+{
+    const SlotCase &c = GetParam();
+    ATCommand dialogue;
+    for (int i = 0; i < ATCommand::Capacity; ++i)
+        ASSERT_TRUE((dialogue.*c.append)("line " + QByteArray::number(i + 1)));
+
+    EXPECT_FALSE((dialogue.*c.append)("line 101"));
+
+    EXPECT_EQ(dialogue.*c.filledCount, ATCommand::Capacity);
+    EXPECT_EQ((dialogue.*c.filled).front(), "line 1");
+    EXPECT_EQ((dialogue.*c.filled).back(), "line 100");
+    EXPECT_EQ(dialogue.*c.otherCount, 0);
+    for (const QByteArray &text : dialogue.*c.other)
+        EXPECT_TRUE(text.isEmpty()) << text.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, DialogueSlots,
+                         ::testing::Values(SlotCase{"Expect", &ATCommand::AppendExpectString,
+                                                    &ATCommand::ExpectStrings, &ATCommand::SendStrings,
+                                                    &ATCommand::ExpectCount, &ATCommand::SendCount},
+                                           SlotCase{"Send", &ATCommand::AppendSendString, &ATCommand::SendStrings,
+                                                    &ATCommand::ExpectStrings, &ATCommand::SendCount,
+                                                    &ATCommand::ExpectCount}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TaskModelTest, EachNewDialogueStartsEmptyInsteadOfKeepingTheLastOne)
+{
+    TaskModel tasks;
+    RecordOneLine(tasks, "login:", "admin");
+    ATCommand *fresh = tasks.NewDialogue();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(tasks.DialogueBeingDefined(), fresh);
+    EXPECT_TRUE(IsEmpty(*fresh));
+}
+
+TEST(TaskModelTest, FailedConfirmationsLeaveTheSlotToTheNextAttempt)
+{
+    TaskModel tasks;
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "no dialogue at all";
+    tasks.NewDialogue();
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "an empty dialogue";
+    ASSERT_TRUE(tasks.DialogueBeingDefined()->AppendExpectString("login:"));
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "no send string yet";
+    EXPECT_EQ(tasks.TaskCount(), 0);
+    EXPECT_THROW(tasks.Task(0), std::out_of_range);
+
+    ASSERT_TRUE(tasks.DialogueBeingDefined()->AppendSendString("admin"));
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2")), ConfirmOutcome::Confirmed);
+
+    EXPECT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.2");
+    EXPECT_EQ(tasks.Dialogue(0).ExpectStrings[0], "login:");
+    EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
+    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr) << "the next task has no dialogue until one is made";
+}
+
+TEST(TaskModelTest, DefiningTheNextTaskLeavesConfirmedDialoguesAlone)
+{
+    TaskModel tasks;
+    RecordOneLine(tasks, "login:", "admin");
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+    RecordOneLine(tasks, "Username:", "operator");
+    tasks.NewDialogue();
+    tasks.DropDialogue();
+
+    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
+    EXPECT_FALSE(tasks.DialogueReady());
+    EXPECT_EQ(tasks.Dialogue(0).ExpectCount, 1);
+    EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
+}
+
+TEST(TaskModelTest, AHundredAndFirstTaskIsRefusedAndChangesNothing)
+{
+    TaskModel tasks;
+    for (int i = 0; i < TaskModel::Capacity; ++i) {
+        RecordOneLine(tasks, " ", "show run");
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1))), ConfirmOutcome::Confirmed);
+    }
+
+    EXPECT_EQ(tasks.NewDialogue(), nullptr);
+    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1")), ConfirmOutcome::TableFull);
+    tasks.DropDialogue();
+
+    EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
+    EXPECT_EQ(tasks.Task(TaskModel::Capacity - 1).TargetIp, "10.0.0.100");
+    EXPECT_THROW(tasks.Task(TaskModel::Capacity), std::out_of_range);
+}
+
+TEST(TaskModelTest, ScheduleTimersTickWithTheirTaskIndexUntilStopped)
+{
+    TaskModel tasks;
+    for (const QByteArray target : {"10.0.0.1", "10.0.0.2"}) {
+        RecordOneLine(tasks, " ", "show run");
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor(target)), ConfirmOutcome::Confirmed);
+    }
+    ASSERT_TRUE(tasks.TaskTimerActive(0));
+    ASSERT_TRUE(tasks.TaskTimerActive(1));
+
+    QSignalSpy ticks(&tasks, &TaskModel::ScheduleTimerFired);
+    const auto ticked = [&ticks](int index) {
+        return std::any_of(ticks.begin(), ticks.end(), [index](const QList<QVariant> &tick) {
+            return tick.at(0).toInt() == index;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked(0) && ticked(1); }, 10'000));
+
+    tasks.StopTaskTimer(0);
+    EXPECT_FALSE(tasks.TaskTimerActive(0));
+    EXPECT_TRUE(tasks.TaskTimerActive(1));
+    ticks.clear();
+    // Two ticks of the running timer: a tick of the stopped one would have come between them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 2; }, 10'000));
+    EXPECT_FALSE(ticked(0));
+}
+
+TEST(TaskModelTest, ATaskHasOneTelnetRunAtATimeEachStartingFresh)
+{
+    TaskModel tasks;
+    RecordOneLine(tasks, "login:", "admin");
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+    EXPECT_EQ(tasks.TelnetRun(0), nullptr);
+
+    TelnetPara *run = tasks.StartTelnetRun(0);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(tasks.TelnetRun(0), run);
+    run->LineIndex = 1;
+    run->BackupText = "login: ";
+    run->Connected = true;
+    EXPECT_EQ(tasks.StartTelnetRun(0), nullptr) << "the first run still holds the slot";
+    EXPECT_EQ(tasks.TelnetRun(0), run);
+
+    tasks.EndTelnetRun(0);
+    EXPECT_EQ(tasks.TelnetRun(0), nullptr);
+    const TelnetPara *next = tasks.StartTelnetRun(0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->LineIndex, 0);
+    EXPECT_TRUE(next->BackupText.isEmpty());
+    EXPECT_FALSE(next->Connected);
+    EXPECT_THROW(tasks.StartTelnetRun(1), std::out_of_range) << "no task confirmed there";
+}
+
+}  // namespace

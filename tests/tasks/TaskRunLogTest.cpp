@@ -1,0 +1,219 @@
+#include "tasks/TaskRunLog.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime Started(QDate(2026, 12, 15), QTime(14, 3, 7));
+
+TaskRunReport Report()
+{
+    TaskRunReport report;
+    report.started = Started;
+    report.taskNumber = 3;
+    report.telnet = true;
+    report.target = "192.0.2.10";
+    report.succeeded = true;
+    report.capture = QByteArray(48213, 'c');
+    report.recordName = "Backup_2026-12-15 14:03:07";
+    report.database = "CoreBackups.db";
+    report.stored = BackupStoreResult{{}, 7};
+    return report;
+}
+
+struct LineCase {
+    const char *name;
+    TaskRunReport report;
+    QByteArray lines;
+};
+
+void PrintTo(const LineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+TaskRunReport Changed(const std::function<void(TaskRunReport &)> &change)
+{
+    TaskRunReport report = Report();
+    change(report);
+    return report;
+}
+
+const QByteArray Head = "2026-12-15 14:03:07\ttask 3\tTelnet\t192.0.2.10\t";
+
+class TaskRunLogLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TaskRunLogLine, SaysWhatTheRunDid)
+{
+    EXPECT_EQ(TaskRunLogLines(GetParam().report), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TaskRunLogLine,
+    ::testing::Values(
+        LineCase{"Stored", Report(), Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"},
+        LineCase{"StoredUpToTheFirstNul", Changed([](TaskRunReport &r) { r.capture = QByteArray("conf\0ig", 7); }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t4 bytes\n"},
+        LineCase{"CutAtTheLimit", Changed([](TaskRunReport &r) { r.cutAtLimit = true; }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\tcut at the limit\n"},
+        LineCase{"RunOnly",
+                 Changed([](TaskRunReport &r) {
+                     r.database.clear();
+                     r.stored.reset();
+                     r.capture = "ok";
+                 }),
+                 Head + "run only\t2 bytes received\n"},
+        LineCase{"Failed",
+                 Changed([](TaskRunReport &r) {
+                     r.succeeded = false;
+                     r.failure = QStringLiteral("dialogue line 2 got no answer");
+                     r.stored.reset();
+                 }),
+                 Head + "failed\tdialogue line 2 got no answer\n"},
+        LineCase{"SshHostKeyChanged",
+                 Changed([](TaskRunReport &r) {
+                     r.telnet = false;
+                     r.succeeded = false;
+                     r.failure = QStringLiteral("host key changed");
+                     r.stored.reset();
+                 }),
+                 "2026-12-15 14:03:07\ttask 3\tSSH\t192.0.2.10\tfailed\thost key changed\n"},
+        LineCase{"DatabaseError",
+                 Changed([](TaskRunReport &r) {
+                     r.stored = BackupStoreResult{{DbOutcome::StepFailed, QStringLiteral("database is locked")}};
+                 }),
+                 Head + "not stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\tdatabase error: database is locked\n"},
+        LineCase{"AlarmMails",
+                 Changed([](TaskRunReport &r) {
+                     r.alarms = {{Started.addSecs(2), {true, {}}},
+                                 {Started.addSecs(5), {false, QStringLiteral("Login denied")}}};
+                 }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"
+                        "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\tsent\n"
+                        "2026-12-15 14:03:12\ttask 3\tTelnet\t192.0.2.10\talarm mail\tnot sent: Login denied\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TaskRunLogTest, RefusedStartSaysWhy)
+{
+    TaskRunReport report = Report();
+    report.succeeded = false;
+    report.failure = QStringLiteral("the previous run of the task is still under way");
+    EXPECT_EQ(StartRefusedLogLine(report), Head + "not started\tthe previous run of the task is still under way\n");
+}
+
+TEST(TaskRunLogTest, ControlCharactersFromDevicesAndTasksStayOnTheirLine)
+{
+    TaskRunReport report = Report();
+    report.target = "10.0.0.1\nforged";
+    report.recordName = "Backup\t1";
+    report.database = "Core\rBackups.db";
+    report.alarms = {{Started, {false, QStringLiteral("550 no\x1b[2Jway\x7f")}}};
+    EXPECT_EQ(TaskRunLogLines(report),
+              "2026-12-15 14:03:07\ttask 3\tTelnet\t10.0.0.1\\nforged\tstored\tBackup\\t1\tCore\\rBackups.db\t"
+              "48213 bytes\n"
+              "2026-12-15 14:03:07\ttask 3\tTelnet\t10.0.0.1\\nforged\talarm mail\tnot sent: 550 no\\x1B[2Jway\\x7F\n");
+}
+
+class TaskRunLogFile : public ::testing::Test {
+protected:
+    QByteArray logText() const
+    {
+        QFile log(TaskRunLogPath(folder.path()));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    // A long line of its own for each writer and count, so a mixed or cut
+    // write cannot pass for a whole one.
+    static QByteArray WriterLine(int writer, int count)
+    {
+        const QByteArray tag = QByteArray::number(writer) + '/' + QByteArray::number(count);
+        return tag + '\t' + QByteArray(4000, char('a' + writer % 26)) + '\t' + tag + '\n';
+    }
+
+    static void AppendLines(const QString &folder, int writer, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            AppendToTaskRunLog(folder, WriterLine(writer, i));
+    }
+
+    void expectWholeLines(int writers, int count) const
+    {
+        const QList<QByteArray> lines = logText().split('\n');
+        ASSERT_EQ(lines.size(), writers * count + 1);
+        EXPECT_TRUE(lines.last().isEmpty());
+        QSet<QByteArray> seen;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const qsizetype slash = lines[i].indexOf('/');
+            const int writer = lines[i].left(slash).toInt();
+            const int number = lines[i].mid(slash + 1, lines[i].indexOf('\t') - slash - 1).toInt();
+            ASSERT_EQ(lines[i] + '\n', WriterLine(writer, number)) << "line " << i + 1;
+            seen.insert(lines[i]);
+        }
+        EXPECT_EQ(seen.size(), writers * count);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(TaskRunLogFile, LinesAreAppendedAfterWhatIsThere)
+{
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), "first\n"));
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(Report())));
+    EXPECT_EQ(logText(), "first\n" + TaskRunLogLines(Report()));
+}
+
+TEST_F(TaskRunLogFile, ManyThreadsAppendingAtOnceGiveWholeLines)
+{
+    constexpr int Threads = 8;
+    constexpr int Lines = 200;
+    std::vector<std::jthread> writers;
+    for (int writer = 0; writer < Threads; ++writer)
+        writers.emplace_back(AppendLines, folder.path(), writer, Lines);
+    writers.clear();
+    expectWholeLines(Threads, Lines);
+}
+
+TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceGiveWholeLines)
+{
+    constexpr int Processes = 4;
+    constexpr int Lines = 200;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < Processes; ++writer) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            AppendLines(folder.path(), writer, Lines);
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    expectWholeLines(Processes, Lines);
+}
+
+TEST_F(TaskRunLogFile, ALogThatCannotBeWrittenSaysWhereAndWhy)
+{
+    const QString missing = folder.filePath(QStringLiteral("no-such-folder"));
+    const std::optional<QString> failure = AppendToTaskRunLog(missing, "line\n");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, QStringLiteral("The run log %1/TaskRuns.log can not be written: No such file or directory")
+                            .arg(missing));
+}
+
+}  // namespace

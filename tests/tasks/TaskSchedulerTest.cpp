@@ -1,0 +1,312 @@
+// The scheduler with a clock the tests set: which ticks start runs, the next
+// start of a looping task, and how runs and cancels meet. Ticks are called
+// as the task's timer would call them, at the moments the tests choose.
+#include "tasks/DateTimeText.h"
+#include "tasks/TaskRunLog.h"
+#include "tasks/TaskScheduler.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QDateTime ConfirmMoment(QDate(2026, 12, 15), QTime(14, 0, 0, 250));
+
+TaskRunEnvironment InFolder(const QString &programFolder)
+{
+    TaskRunEnvironment env;
+    env.programFolder = programFolder;
+    return env;
+}
+
+// Stands in for RunTask: counts the runs and, while closed, keeps each one under way.
+class RunGate {
+public:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        opened_.wait(lock, [this] { return open_; });
+        ++finished_;
+    }
+    void close()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    int started() const
+    {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+    int finished() const
+    {
+        const std::lock_guard lock(mutex_);
+        return finished_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
+    int started_ = 0;
+    int finished_ = 0;
+};
+
+class TaskSchedulerTest : public ::testing::Test {
+protected:
+    ~TaskSchedulerTest() override
+    {
+        gate.open();
+        EXPECT_TRUE(runsEnded());
+    }
+
+    // Confirms a Telnet task to 127.0.0.1 starting `start` after the
+    // confirming moment; a looping one every `hours` and `minutes`.
+    int confirm(qint64 startAfterSeconds, const char *hours = nullptr, const char *minutes = nullptr)
+    {
+        ATCommand *dialogue = tasks.NewDialogue();
+        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
+        ATTask task;
+        task.RunOnly = true;
+        task.TargetIp = "127.0.0.1";
+        const QDateTime start = ConfirmMoment.addSecs(startAfterSeconds);
+        task.StartDate = DateText(start.date());
+        task.StartTime = TimeText(start.time());
+        task.LoopEnabled = hours != nullptr;
+        task.LoopHours = hours;
+        task.LoopMinutes = minutes;
+        now = ConfirmMoment;
+        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        return tasks.TaskCount() - 1;
+    }
+
+    // One tick at `msecs` after the confirming moment.
+    void tickAt(int index, qint64 msecs)
+    {
+        now = ConfirmMoment.addMSecs(msecs);
+        scheduler.ScheduleTick(index);
+    }
+
+    bool runsEnded()
+    {
+        return QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000);
+    }
+
+    // The runs started so far, once they have all ended.
+    int runs()
+    {
+        EXPECT_TRUE(runsEnded());
+        return gate.started();
+    }
+
+    QDateTime nextStart(int index) const
+    {
+        const ATTask &task = tasks.Task(index);
+        return ParseDateTimeText(task.StartDate, task.StartTime).value_or(QDateTime());
+    }
+
+    QTemporaryDir folder;
+    QDateTime now = ConfirmMoment;
+    RunGate gate;
+    TaskModel tasks;
+    TaskScheduler scheduler{tasks, InFolder(folder.path()), [this] { return now; },
+                            [this](TaskModel &, int, const TaskRunEnvironment &) { gate.run(); }};
+};
+
+struct OneShotCase {
+    const char *name;
+    qint64 startAfterSeconds;
+    std::vector<qint64> tickMsecs;
+    int runs;
+};
+
+void PrintTo(const OneShotCase &oneShot, std::ostream *out)
+{
+    *out << oneShot.name;
+}
+
+class OneShotTaskTest : public TaskSchedulerTest, public ::testing::WithParamInterface<OneShotCase> {};
+
+TEST_P(OneShotTaskTest, RunsOnceWhenItsMomentHasComeSinceThePreviousTick)
+{
+    const OneShotCase &oneShot = GetParam();
+    const int index = confirm(oneShot.startAfterSeconds);
+    for (const qint64 msecs : oneShot.tickMsecs)
+        tickAt(index, msecs);
+
+    EXPECT_EQ(runs(), oneShot.runs);
+    // A task that has not run keeps its timer, whose ticks stay harmless.
+    EXPECT_EQ(tasks.TaskTimerActive(index), oneShot.runs == 0);
+    EXPECT_EQ(tasks.ScheduleEndedAfterRun(index), oneShot.runs == 1);
+    EXPECT_FALSE(tasks.TaskCanceled(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, OneShotTaskTest,
+    ::testing::Values(OneShotCase{"PastAtConfirm", -1, {250, 750, 60'000, 3'600'000}, 0},
+                      OneShotCase{"InTheSecondOfConfirm", 0, {250, 750, 1'250}, 1},
+                      OneShotCase{"TickInTheStartSecond", 5, {4'500, 5'000, 5'500, 6'000}, 1},
+                      OneShotCase{"StartSecondMissed", 5, {4'500, 9'000, 9'500, 60'000}, 1},
+                      OneShotCase{"NotYet", 5, {4'500, 4'749}, 0}),
+    [](const ::testing::TestParamInfo<OneShotCase> &info) { return std::string(info.param.name); });
+
+TEST_F(TaskSchedulerTest, TaskTimerTicksStartTheRun)
+{
+    const int index = confirm(0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tasks.TaskTimerActive(index); }, 10'000));
+}
+
+TEST_F(TaskSchedulerTest, LoopingTaskStartsAgainOneIntervalAfterEachStart)
+{
+    const int index = confirm(10, "0", "1");
+    tickAt(index, 10'300);
+    ASSERT_EQ(runs(), 1);
+    EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(70).addMSecs(-250));
+
+    tickAt(index, 69'700);
+    EXPECT_EQ(runs(), 1) << "not before the next minute";
+    tickAt(index, 70'300);
+    EXPECT_EQ(runs(), 2);
+    EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(130).addMSecs(-250));
+
+    // Ticks lost for minutes: one late run, and the next start is ahead again.
+    tickAt(index, 400'600);
+    EXPECT_EQ(runs(), 3);
+    EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(460).addMSecs(-250));
+    EXPECT_TRUE(tasks.TaskTimerActive(index));
+}
+
+TEST_F(TaskSchedulerTest, IntervalCountsWholeHoursAndMinutes)
+{
+    const int index = confirm(0, "25", "59");
+    tickAt(index, 500);
+    ASSERT_EQ(runs(), 1);
+    EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(25 * 3600 + 59 * 60).addMSecs(-250));
+}
+
+TEST_F(TaskSchedulerTest, CanceledLoopingTaskFinishesItsRunAndNeverStartsAgain)
+{
+    const int index = confirm(1, "0", "1");
+    gate.close();
+    tickAt(index, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+
+    tasks.StopTaskTimer(index);
+    tickAt(index, 61'000);
+    tickAt(index, 121'000);
+    EXPECT_EQ(gate.finished(), 0) << "the run under way is not interrupted";
+    gate.open();
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(gate.finished(), 1);
+    EXPECT_TRUE(tasks.TaskCanceled(index));
+}
+
+TEST_F(TaskSchedulerTest, ClosingStopsEveryTimer)
+{
+    const int first = confirm(1);
+    const int second = confirm(1, "0", "5");
+    scheduler.StopAllTaskTimers();
+    tickAt(first, 1'500);
+    tickAt(second, 1'500);
+    EXPECT_EQ(runs(), 0);
+    EXPECT_FALSE(tasks.TaskTimerActive(first));
+    EXPECT_FALSE(tasks.TaskTimerActive(second));
+}
+
+// The real runs: RunTask on the scheduler's threads, where nothing listens on 127.0.0.1.
+class ScheduledRunTest : public ::testing::Test {
+protected:
+    ~ScheduledRunTest() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000));
+    }
+
+    // A looping Telnet task to 127.0.0.1 whose start is the confirming moment.
+    int confirmLooping()
+    {
+        ATCommand *dialogue = tasks.NewDialogue();
+        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
+        ATTask task;
+        task.RunOnly = true;
+        task.LoopEnabled = true;
+        task.LoopHours = "0";
+        task.LoopMinutes = "1";
+        task.TargetIp = "127.0.0.1";
+        task.StartDate = DateText(ConfirmMoment.date());
+        task.StartTime = TimeText(ConfirmMoment.time());
+        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        return tasks.TaskCount() - 1;
+    }
+
+    QByteArray lastLogLine(int index) const
+    {
+        return LastTaskRunLogLine(folder.path(), index + 1).value_or(QByteArray());
+    }
+
+    // Messages as the scheduler hands them on.
+    TaskRunEnvironment environment()
+    {
+        TaskRunEnvironment env = InFolder(folder.path());
+        env.showMessage = [this](const QString &message) {
+            shownOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            messages << message;
+        };
+        return env;
+    }
+
+    QTemporaryDir folder;
+    QStringList messages;
+    bool shownOnGuiThread = false;
+    TaskModel tasks;
+    TaskScheduler scheduler{tasks, environment(), [] { return ConfirmMoment; }};
+};
+
+TEST_F(ScheduledRunTest, StartWhileThePreviousRunIsUnderWayStartsNoSecondRun)
+{
+    const int index = confirmLooping();
+    // The previous run holds the task's run slot.
+    TelnetPara *previous = tasks.StartTelnetRun(index);
+    ASSERT_NE(previous, nullptr);
+
+    scheduler.ScheduleTick(index);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000));
+    EXPECT_EQ(tasks.TelnetRun(index), previous) << "the previous run keeps its state";
+    EXPECT_TRUE(lastLogLine(index).contains("\tnot started\t")) << lastLogLine(index).toStdString();
+    EXPECT_TRUE(tasks.TaskTimerActive(index)) << "the schedule goes on";
+    tasks.EndTelnetRun(index);
+}
+
+TEST_F(ScheduledRunTest, FailedTelnetRunStopsItsSchedule)
+{
+    const int index = confirmLooping();
+    scheduler.ScheduleTick(index);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.TaskTimerActive(index); }, 60'000));
+    EXPECT_TRUE(tasks.TaskCanceled(index));
+    EXPECT_TRUE(lastLogLine(index).contains("\tfailed\t")) << lastLogLine(index).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 60'000));
+    EXPECT_EQ(messages, QStringList{"Target host can not be reached or input wrong commands!"});
+    EXPECT_TRUE(shownOnGuiThread) << "run threads hand their messages to the GUI thread";
+}
+
+}  // namespace

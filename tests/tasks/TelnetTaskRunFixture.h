@@ -1,0 +1,116 @@
+#pragma once
+
+// What the Telnet runner's tests share: a program folder with the task's
+// database, the task model, and the run with limits short enough for tests.
+#include "TestFolder.h"
+
+#include "tasks/TaskModel.h"
+#include "tasks/TelnetTaskRun.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+struct DialogueLine {
+    QByteArray expect;
+    QByteArray send;
+};
+
+struct StoredRecord {
+    QByteArray name;
+    QByteArray text;
+    bool withoutPicture;
+};
+
+inline const QString FailedRunText = QStringLiteral("Target host can not be reached or input wrong commands!");
+
+// Short, so the tests are quick, yet far above the gaps a scripted device
+// leaves in its talk: only a device that really stays silent meets them.
+inline TelnetRunLimits TestLimits()
+{
+    using namespace std::chrono_literals;
+    TelnetRunLimits limits;
+    limits.connect = 5s;
+    limits.lineSilence = 2s;
+    limits.finalSilence = 1s;
+    limits.overall = 60s;
+    limits.pauseAfterLine = 50ms;
+    limits.releaseWait = 0ms;
+    return limits;
+}
+
+class TelnetTaskRunFixture : public ::testing::Test {
+protected:
+    static constexpr char Database[] = "CoreBackups";
+
+    TelnetTaskRunFixture()
+    {
+        folder.createBackupDb(Database);
+        env.programFolder = folder.path();
+        env.showMessage = [this](const QString &message) { messages.append(message); };
+    }
+
+    static ATTask BackupTask()
+    {
+        ATTask task;
+        task.DbFileName = QByteArray(Database) + ".db";
+        task.TargetIp = "127.0.0.1";
+        return task;
+    }
+
+    // Confirms a task with the dialogue; its index.
+    int Confirm(const std::vector<DialogueLine> &lines, const ATTask &task = BackupTask())
+    {
+        ATCommand *dialogue = model.NewDialogue();
+        for (const DialogueLine &line : lines) {
+            EXPECT_TRUE(dialogue->AppendExpectString(line.expect));
+            EXPECT_TRUE(dialogue->AppendSendString(line.send));
+        }
+        EXPECT_EQ(model.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        return model.TaskCount() - 1;
+    }
+
+    // Starts the run as the scheduler does and runs it on this thread; then
+    // lets the model take the schedule stop the run may have asked for.
+    TaskRunReport Run(int index, const TelnetRunLimits &limits = TestLimits())
+    {
+        EXPECT_NE(model.StartTelnetRun(index), nullptr);
+        TaskRunReport report = RunTelnetTask(model, index, env, limits);
+        QCoreApplication::sendPostedEvents();
+        return report;
+    }
+
+    std::vector<StoredRecord> StoredRecords() const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(folder.dbPath(Database).toUtf8().constData(), &db);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "select RecordName, ConfText, TpMap is null from BackupData order by id", -1,
+                           &statement, nullptr);
+        std::vector<StoredRecord> records;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            records.push_back({Column(statement, 0), Column(statement, 1), sqlite3_column_int(statement, 2) == 1});
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return records;
+    }
+
+    TestFolder folder;
+    TaskModel model;
+    TaskRunEnvironment env;
+    QStringList messages;
+
+private:
+    static QByteArray Column(sqlite3_stmt *statement, int column)
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    }
+};
