@@ -142,20 +142,23 @@ std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QB
     return failure;
 }
 
-std::optional<QByteArray> LastTaskRunLogLine(const QString &programFolder, int taskNumber)
+std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder)
 {
+    std::map<int, QByteArray> last;
     QFile log(TaskRunLogPath(programFolder));
     if (!log.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray task = "task " + QByteArray::number(taskNumber);
-    std::optional<QByteArray> last;
+        return last;
     while (!log.atEnd()) {
         QByteArray line = log.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
         const QByteArrayList fields = line.split('\t');
-        if (fields.size() > 4 && fields[1] == task && fields[4] != "alarm mail")
-            last = line;
+        if (fields.size() <= 4 || !fields[1].startsWith("task ") || fields[4] == "alarm mail")
+            continue;
+        bool isNumber = false;
+        const int taskNumber = fields[1].mid(5).toInt(&isNumber);
+        if (isNumber)
+            last[taskNumber] = line;
     }
     return last;
 }

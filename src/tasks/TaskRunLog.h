@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 // The run log TaskRuns.log in the program folder: what every task run did,
@@ -32,7 +33,7 @@ QByteArray StartRefusedLogLine(const TaskRunReport &report);
 // written, else why not.
 std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QByteArray &lines);
 
-// The last line the log holds about a run or a refused start of task
-// `taskNumber` (from 1), alarm mail lines left out, without its line end;
-// nothing when the log holds none or cannot be read.
-std::optional<QByteArray> LastTaskRunLogLine(const QString &programFolder, int taskNumber);
+// For each task number (from 1), the last line the log holds about a run or a
+// refused start of that task, alarm mail lines left out, without its line
+// end. One pass over the log serves every task; empty when it cannot be read.
+std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder);

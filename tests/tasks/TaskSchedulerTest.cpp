@@ -259,7 +259,9 @@ protected:
 
     QByteArray lastLogLine(int index) const
     {
-        return LastTaskRunLogLine(folder.path(), index + 1).value_or(QByteArray());
+        const std::map<int, QByteArray> lines = LastTaskRunLogLines(folder.path());
+        const auto line = lines.find(index + 1);
+        return line == lines.end() ? QByteArray() : line->second;
     }
 
     // Messages as the scheduler hands them on.

@@ -64,12 +64,12 @@ QString StatusText(TaskState state)
     return QStringLiteral("Canceled");
 }
 
-QString LastRunText(const QString &programFolder, int taskNumber)
+QString LastRunText(const std::map<int, QByteArray> &lastLines, int taskNumber)
 {
-    const std::optional<QByteArray> line = LastTaskRunLogLine(programFolder, taskNumber);
-    if (!line)
+    const auto line = lastLines.find(taskNumber);
+    if (line == lastLines.end())
         return QStringLiteral("No run of this task is in the run log.");
-    return QStringLiteral("Last run: ") + QString::fromUtf8(*line).replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return QStringLiteral("Last run: ") + QString::fromUtf8(line->second).replace(QLatin1Char('\t'), QStringLiteral("  "));
 }
 
 QString Text(const QByteArray &bytes)
@@ -120,8 +120,10 @@ void TAutoTaskControlForm::RefreshTaskGrid()
     for (int row = 0; row < TaskGrid->rowCount(); ++row)
         TaskGrid->removeCellWidget(row, ActionColumn);
     TaskGrid->setRowCount(tasks_.TaskCount());
+    // The log is read once for every row.
+    const std::map<int, QByteArray> lastLines = LastTaskRunLogLines(programFolder_);
     for (int index = 0; index < tasks_.TaskCount(); ++index)
-        fillRow(index);
+        fillRow(index, lastLines);
     fitColumns();
 }
 
@@ -140,7 +142,7 @@ void TAutoTaskControlForm::fitColumns()
                            GridHeight);
 }
 
-void TAutoTaskControlForm::fillRow(int index)
+void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &lastLines)
 {
     const ATTask &task = tasks_.Task(index);
     QTableWidgetItem *id = IdCell(index + 1, palette());
@@ -158,7 +160,7 @@ void TAutoTaskControlForm::fillRow(int index)
     TaskGrid->setItem(index, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
     const TaskState state = StateOf(tasks_, index);
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
-    statusCell->setToolTip(LastRunText(programFolder_, index + 1));
+    statusCell->setToolTip(LastRunText(lastLines, index + 1));
     TaskGrid->setItem(index, StatusColumn, statusCell);
     TaskGrid->setItem(index, ActionColumn, ReadOnlyCell(QString()));
     if (state == TaskState::Finished || state == TaskState::Canceled)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <map>
+
 #include <QDialog>
 #include <QString>
 
@@ -29,7 +33,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillRow(int index);
+    void fillRow(int index, const std::map<int, QByteArray> &lastLines);
     void fitColumns();
 
     TaskModel &tasks_;
