@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   qt6-base-dev qt6-base-dev-tools libboost-regex-dev libsqlite3-dev
-  libssh2-1-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libssh2-1-dev libcurl4-openssl-dev libgit2-dev libgtest-dev libgmock-dev libbenchmark-dev
   ninja-build cmake g++ pkg-config
   # test peers and tools
   openssh-server python3-aiosmtpd openssl busybox-static iproute2 util-linux

@@ -5,6 +5,7 @@
 #include "analysis/ui/SelfDefMode.h"
 #include "app/ProgramTasks.h"
 #include "app/TAboutBox.h"
+#include "changes/ui/CompareRecordsForm.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/LoadConfForm.h"
 #include "confdb/ui/RecordCommands.h"
@@ -47,6 +48,7 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
         [&terminal = SSHForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
     SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
+    CompareRecordsForm = std::make_unique<TCompareRecordsForm>(programFolder);
     KWStatForm = std::make_unique<TKWStatForm>();
     AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, programFolder, MainForm.get());
     AboutBox = std::make_unique<TAboutBox>();
@@ -55,6 +57,9 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     MainForm->setAboutBox(*AboutBox);
     ConnectRecordCommands(*MainForm, *SaveDialogForm, *SelectDbForm);
     ConnectSearchCommand(*MainForm, *SearchDbForm);
+    QObject::connect(MainForm->CompareRecords, &QAction::triggered, CompareRecordsForm.get(),
+                     [&dialog = *CompareRecordsForm] { dialog.ShowModal(); });
+    MainForm->CompareRecords->setEnabled(true);
     QObject::connect(MainForm->Telnet, &QAction::triggered, TelnetDevForm.get(),
                      [&dialog = *TelnetDevForm] { ExecModal(dialog); });
     MainForm->Telnet->setEnabled(true);

@@ -8,6 +8,7 @@ struct ProgramTasks;
 class TAboutBox;
 class TAutoBkForm;
 class TAutoTaskControlForm;
+class TCompareRecordsForm;
 class TDelRecordForm;
 class TKWStatForm;
 class TLoadConfForm;
@@ -38,6 +39,7 @@ struct ProgramWindows {
     std::unique_ptr<TSSHForm> SSHForm;
     std::unique_ptr<TSelectDbForm> SelectDbForm;
     std::unique_ptr<TSearchDbForm> SearchDbForm;
+    std::unique_ptr<TCompareRecordsForm> CompareRecordsForm;
     std::unique_ptr<TKWStatForm> KWStatForm;
     std::unique_ptr<TAutoTaskControlForm> AutoTaskControlForm;
     std::unique_ptr<TAboutBox> AboutBox;

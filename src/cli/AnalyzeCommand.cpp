@@ -7,12 +7,11 @@
 #include "analysis/TextDocument.h"
 #include "analysis/TextFile.h"
 #include "analysis/TextTree.h"
+#include "cli/CommandHelp.h"
 
 #include <optional>
 
 namespace {
-
-const QString Usage = QStringLiteral("usage: tessaly-cli analyze [--template FILE] [--ranges] CONFIG");
 
 struct AnalyzeOptions {
     QString templatePath;
@@ -59,7 +58,7 @@ CliResult RunAnalyzeCommand(const QStringList &arguments, const QString &program
 {
     const auto options = ParseOptions(arguments);
     if (!options)
-        return CliResult::usage(Usage);
+        return CliResult::usage(UsageError(QStringLiteral("analyze")));
     try {
         TextDocument document(ReadTextFile(options->configPath));
         const bool imported = !options->templatePath.isEmpty();

@@ -14,6 +14,8 @@ struct CliResult {
     static CliResult success(const QByteArray &output) { return {0, output, {}}; }
     static CliResult failure(const QString &error) { return {1, {}, error}; }
     static CliResult usage(const QString &error) { return {2, {}, error}; }
+    // Status 2 beyond usage errors, for a command whose status 1 is an answer (diff: "they differ").
+    static CliResult trouble(const QString &error) { return {2, {}, error}; }
 };
 
 // Writes the output to stdout and the message (UTF-8, one line end) to stderr; returns the status.

@@ -2,23 +2,20 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/TextFile.h"
+#include "cli/CliMessages.h"
+#include "cli/CommandHelp.h"
 #include "cli/RecordArguments.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/DefaultDatabase.h"
 #include "confdb/RecordMessages.h"
 #include "confdb/RecordOperations.h"
+#include "confdb/RecordSummaries.h"
 
 #include <QFile>
 
 #include <optional>
 
 namespace {
-
-const QString DatabasesUsage = QStringLiteral("usage: tessaly-cli databases [--folder DIR]");
-const QString RecordsUsage = QStringLiteral("usage: tessaly-cli records [--folder DIR] DB");
-const QString ShowUsage = QStringLiteral("usage: tessaly-cli show [--folder DIR] [--picture FILE] DB RECORD");
-const QString SaveUsage = QStringLiteral("usage: tessaly-cli save [--folder DIR] [--picture FILE] NAME CONFIG");
-const QString DeleteUsage = QStringLiteral("usage: tessaly-cli delete [--folder DIR] DB RECORD");
 
 // Parses and, as the program does at start-up, makes sure the default database exists.
 std::optional<RecordArguments> Prepare(const QStringList &arguments, const QString &programFolder,
@@ -29,18 +26,6 @@ std::optional<RecordArguments> Prepare(const QStringList &arguments, const QStri
         return std::nullopt;
     EnsureDefaultDatabase(parsed->folder);
     return parsed;
-}
-
-// The dialogs pass over a statement that cannot be prepared in silence; a script is told.
-QString UnusableDatabaseMessage(const QString &databaseName, const QString &detail)
-{
-    return QStringLiteral("Configuration database ") + databaseName + QStringLiteral(" can not be used! ") + detail;
-}
-
-QString MissingRecordMessage(const QString &databaseName, const QString &recordName)
-{
-    return QStringLiteral("Configuration record ") + recordName + QStringLiteral(" is not in database ") +
-           databaseName + QLatin1Char('!');
 }
 
 // The dialog's message for a failure, or the script's own for a silent one.
@@ -58,38 +43,52 @@ QByteArray Lines(const QStringList &lines)
     return output;
 }
 
+// The rows read, with the message when the list could not be read whole.
+CliResult RecordList(const QStringList &rows, const DbStatus &status, const QString &databaseName)
+{
+    const RecordNamesResult listing{status, {}};
+    if (status.outcome == DbOutcome::StepFailed)
+        return {1, Lines(rows), *RecordListMessage(listing)};
+    if (!status.done())
+        return DatabaseFailure(RecordListMessage(listing), databaseName, status.detail);
+    return CliResult::success(Lines(rows));
+}
+
 } // namespace
 
 CliResult RunDatabasesCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {}, 0);
     if (!parsed)
-        return CliResult::usage(DatabasesUsage);
+        return CliResult::usage(UsageError(QStringLiteral("databases")));
     return CliResult::success(Lines(ListConfigDatabases(parsed->folder)));
 }
 
 CliResult RunRecordsCommand(const QStringList &arguments, const QString &programFolder)
 {
-    const auto parsed = Prepare(arguments, programFolder, {}, 1);
+    const auto parsed = Prepare(arguments, programFolder, {QStringLiteral("--long")}, 1);
     if (!parsed)
-        return CliResult::usage(RecordsUsage);
+        return CliResult::usage(UsageError(QStringLiteral("records")));
     const QString &database = parsed->positionals[0];
+    QStringList rows;
+    if (parsed->longListing) {
+        const RecordSummariesResult result = ListRecordSummaries(parsed->folder, database);
+        for (const RecordSummary &record : result.records)
+            rows.append(QString::number(record.id) + QLatin1Char('\t') + QString::fromUtf8(record.name) +
+                        QLatin1Char('\t') + QString::number(record.textBytes));
+        return RecordList(rows, result.status, database);
+    }
     const RecordNamesResult result = ListRecordNames(parsed->folder, database);
-    QStringList names;
     for (const QByteArray &name : result.names)
-        names.append(QString::fromUtf8(name));
-    if (result.status.outcome == DbOutcome::StepFailed)
-        return {1, Lines(names), *RecordListMessage(result)};
-    if (!result.status.done())
-        return DatabaseFailure(RecordListMessage(result), database, result.status.detail);
-    return CliResult::success(Lines(names));
+        rows.append(QString::fromUtf8(name));
+    return RecordList(rows, result.status, database);
 }
 
 CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder)
 {
     const auto parsed = Prepare(arguments, programFolder, {QStringLiteral("--picture")}, 2);
     if (!parsed)
-        return CliResult::usage(ShowUsage);
+        return CliResult::usage(UsageError(QStringLiteral("show")));
     const QString &database = parsed->positionals[0];
     const QString &record = parsed->positionals[1];
     const LoadResult result = LoadConfigRecord(parsed->folder, database, record.toUtf8());
@@ -111,7 +110,7 @@ CliResult RunSaveCommand(const QStringList &arguments, const QString &programFol
 {
     const auto parsed = Prepare(arguments, programFolder, {QStringLiteral("--picture")}, 2);
     if (!parsed)
-        return CliResult::usage(SaveUsage);
+        return CliResult::usage(UsageError(QStringLiteral("save")));
     const QString &name = parsed->positionals[0];
     QString text;
     try {
@@ -130,7 +129,7 @@ CliResult RunDeleteCommand(const QStringList &arguments, const QString &programF
 {
     const auto parsed = Prepare(arguments, programFolder, {}, 2);
     if (!parsed)
-        return CliResult::usage(DeleteUsage);
+        return CliResult::usage(UsageError(QStringLiteral("delete")));
     const QString &database = parsed->positionals[0];
     const QString &record = parsed->positionals[1];
     const DeleteResult result = DeleteConfigRecords(parsed->folder, database, record.toUtf8());

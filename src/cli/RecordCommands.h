@@ -9,7 +9,7 @@
 
 // tessaly-cli databases
 CliResult RunDatabasesCommand(const QStringList &arguments, const QString &programFolder);
-// tessaly-cli records DB
+// tessaly-cli records [--long] DB
 CliResult RunRecordsCommand(const QStringList &arguments, const QString &programFolder);
 // tessaly-cli show DB RECORD [--picture FILE]
 CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder);

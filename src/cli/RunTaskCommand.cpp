@@ -1,5 +1,6 @@
 #include "cli/RunTaskCommand.h"
 
+#include "cli/CommandHelp.h"
 #include "cli/RecordArguments.h"
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
@@ -12,44 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString Usage = QStringLiteral(
-    "usage: tessaly-cli run-task [--folder DIR] TASKFILE\n"
-    "       tessaly-cli run-task --help   (the task file format)");
-
-const QString Help = QStringLiteral(
-    "usage: tessaly-cli run-task [--folder DIR] TASKFILE\n"
-    "\n"
-    "Runs the task TASKFILE describes once, now, as a scheduled run would, and\n"
-    "writes the run to DIR/TaskRuns.log. DIR is the program folder (default: the\n"
-    "folder of tessaly-cli): databases in DIR/ConfDB, SSH host keys in\n"
-    "DIR/known_hosts.\n"
-    "\n"
-    "TASKFILE is an INI file in QSettings' format:\n"
-    "  [Task]\n"
-    "  Method=Telnet                 Telnet or SSH\n"
-    "  Target=192.0.2.10             IPv4 address or host name\n"
-    "  Database=CoreBackups          without .db; empty or absent: run only\n"
-    "  SshUser=...  SshPassword=...  SSH only, both needed\n"
-    "  [Alarm]                       optional; all six keys when present\n"
-    "  Keyword=...  MailTo=\"a@example.org,b@example.org\"  SmtpServer=...\n"
-    "  SmtpUser=...  SmtpPassword=...  Sender=...\n"
-    "  [Dialogue]\n"
-    "  size=3\n"
-    "  1\\Expect=Username:\n"
-    "  1\\Send=backup\n"
-    "  2\\Expect=Password:\n"
-    "  2\\Send=secret\n"
-    "  3\\Expect=#\n"
-    "  3\\Send=show running-config\n"
-    "Write values with a comma, a ';' or blanks at either end in double quotes\n"
-    "(\" \" is the wildcard expect string) and a backslash as \\\\. A file that\n"
-    "holds a password must not be readable by group or others (chmod 600).\n"
-    "\n"
-    "Prints Database<TAB>Record of a stored backup. Exit status: 0 the run is\n"
-    "complete; 1 the run failed or was cut at its time limit (the reason on\n"
-    "standard error); 2 the task file is wrong (the key at fault on standard\n"
-    "error) and nothing ran.\n");
 
 CliResult BadTaskFile(const QString &path, const QString &problem)
 {
@@ -109,11 +72,9 @@ CliResult Outcome(const TaskRunReport &report)
 
 CliResult RunRunTaskCommand(const QStringList &arguments, const QString &programFolder)
 {
-    if (arguments == QStringList{QStringLiteral("--help")})
-        return CliResult::success(Help.toUtf8());
     const auto parsed = ParseRecordArguments(arguments, programFolder, {});
     if (!parsed || parsed->positionals.size() != 1)
-        return CliResult::usage(Usage);
+        return CliResult::usage(UsageError(QStringLiteral("run-task")));
     if (!QFileInfo(parsed->folder).isDir())
         return CliResult::usage(QStringLiteral("%1: no such program folder").arg(parsed->folder));
     const QString &path = parsed->positionals[0];

@@ -1,13 +1,12 @@
 #include "cli/SearchCommand.h"
 
+#include "cli/CommandHelp.h"
 #include "cli/RecordArguments.h"
 #include "confdb/DefaultDatabase.h"
 #include "search/SearchDatabases.h"
 #include "search/SearchMessages.h"
 
 namespace {
-
-const QString Usage = QStringLiteral("usage: tessaly-cli search [--folder DIR] [--case-sensitive] KEYWORD DB...");
 
 // Stored text is printed as UTF-8 even when a device sent other bytes.
 QByteArray Utf8(const QByteArray &stored)
@@ -31,7 +30,7 @@ CliResult RunSearchCommand(const QStringList &arguments, const QString &programF
 {
     const auto parsed = ParseRecordArguments(arguments, programFolder, {QStringLiteral("--case-sensitive")});
     if (!parsed || parsed->positionals.size() < 2)
-        return CliResult::usage(Usage);
+        return CliResult::usage(UsageError(QStringLiteral("search")));
     EnsureDefaultDatabase(parsed->folder);
     const SearchRequest request{parsed->positionals.mid(1), parsed->positionals[0].toUtf8(), parsed->caseSensitive};
     const SearchResult result = SearchDatabases(parsed->folder, request);

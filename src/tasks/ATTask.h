@@ -3,7 +3,8 @@
 #include <QByteArray>
 
 // One automatic task as the wizard confirmed it. Text fields are narrow bytes,
-// as typed; the alarm strings are empty unless SendAlarm.
+// as typed; the keyword is empty unless SendAlarm, the mail strings unless
+// SendAlarm or MailChanges.
 struct ATTask {
     bool RunOnly = false;
     bool LoopEnabled = false;
@@ -25,4 +26,7 @@ struct ATTask {
     QByteArray SmtpUser;
     QByteArray SmtpPassword;
     QByteArray SmtpServer;
+    // After a run that stored a backup, mail the difference from the previous
+    // backup in the database when there is one. Only for a task that stores.
+    bool MailChanges = false;
 };

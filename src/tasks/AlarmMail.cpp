@@ -1,7 +1,7 @@
 #include "tasks/AlarmMail.h"
 
-#include "net/SmtpMessage.h"
 #include "tasks/DateTimeText.h"
+#include "tasks/TaskMail.h"
 
 #include <QDateTime>
 
@@ -30,13 +30,8 @@ QByteArray HtmlEscaped(const QByteArray &text)
 SmtpOutcome SendAlarmMail(const ATTask &task, uint16_t port, const SmtpLimits &limits)
 {
     const QDateTime composed = QDateTime::currentDateTime();
-    MailMessage message;
-    message.sender = task.MailSender;
-    message.recipients = SplitAddressList(task.AdminEmail);
-    message.subject = "Alarm message from tessaly";
-    message.contentType = "text/html; charset=UTF-8";
-    message.body = "Keyword " + HtmlEscaped(task.AlarmKeyword) + " has been found in backup text at "
-                   + DateTimeText(composed) + "!";
-    return SendSmtpMail({task.SmtpServer, port, task.SmtpUser, task.SmtpPassword}, message.sender,
-                        message.recipients, MailText(message, composed), limits);
+    const QByteArray body = "Keyword " + HtmlEscaped(task.AlarmKeyword) + " has been found in backup text at "
+                            + DateTimeText(composed) + "!";
+    return SendTaskMail(task, {"Alarm message from tessaly", "text/html; charset=UTF-8", body}, composed, port,
+                        limits);
 }

@@ -23,6 +23,7 @@ const QString SmtpUserKey = QStringLiteral("Alarm/SmtpUser");
 const QString SmtpPasswordKey = QStringLiteral("Alarm/SmtpPassword");
 const QString SenderKey = QStringLiteral("Alarm/Sender");
 const QString SmtpServerKey = QStringLiteral("Alarm/SmtpServer");
+const QString MailChangesKey = QStringLiteral("Alarm/MailChanges");
 const QString DialogueSizeKey = QStringLiteral("Dialogue/size");
 const QStringList TaskKeys{MethodKey, TargetKey, DatabaseKey, SshUserKey, SshPasswordKey};
 const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey, SenderKey, SmtpServerKey};
@@ -100,7 +101,7 @@ private:
 
 bool IsKnownKey(const QString &key)
 {
-    return TaskKeys.contains(key) || AlarmKeys.contains(key) || key == DialogueSizeKey
+    return TaskKeys.contains(key) || AlarmKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey
            || DialogueKeyPattern.match(key).hasMatch();
 }
 
@@ -136,16 +137,37 @@ void ReadDatabase(const TaskFileValues &values, ATTask &task)
     task.DbFileName = (name + QStringLiteral(".db")).toUtf8();
 }
 
+bool ReadMailChanges(const TaskFileValues &values, const ATTask &task)
+{
+    if (!values.has(MailChangesKey))
+        return false;
+    const QByteArray answer = values.text(MailChangesKey);
+    if (answer.compare("no", Qt::CaseInsensitive) == 0)
+        return false;
+    if (answer.compare("yes", Qt::CaseInsensitive) != 0)
+        throw Refusal{KeyName(MailChangesKey) + QStringLiteral(" must be yes or no, not \"%1\"")
+                                                    .arg(Printable(QString::fromUtf8(answer)))};
+    if (task.RunOnly)
+        throw Refusal{KeyName(MailChangesKey) + QStringLiteral("=yes needs a ") + KeyName(DatabaseKey)
+                      + QStringLiteral(": a task that stores no backup has no changes to mail")};
+    return true;
+}
+
 void ReadAlarm(const TaskFileValues &values, ATTask &task)
 {
+    task.MailChanges = ReadMailChanges(values, task);
     const bool anyAlarmKey = std::any_of(AlarmKeys.begin(), AlarmKeys.end(),
                                          [&values](const QString &key) { return values.has(key); });
-    if (!anyAlarmKey)
+    if (!anyAlarmKey && !task.MailChanges)
         return;
-    const QString why = QStringLiteral(": an [Alarm] group needs all six keys");
+    // Without a keyword the group only says where the changes go.
+    task.SendAlarm = !task.MailChanges || values.has(KeywordKey);
+    const QString why = task.SendAlarm ? QStringLiteral(": an [Alarm] group needs all six keys")
+                                       : QStringLiteral(": mailing the changes needs all keys of [Alarm] but "
+                                                        "Keyword");
     // In the order the wizard checks the alarm fields.
-    task.SendAlarm = true;
-    task.AlarmKeyword = values.filled(KeywordKey, why);
+    if (task.SendAlarm)
+        task.AlarmKeyword = values.filled(KeywordKey, why);
     task.AdminEmail = values.filled(MailToKey, why);
     task.SmtpUser = values.filled(SmtpUserKey, why);
     task.SmtpPassword = values.filled(SmtpPasswordKey, why);

@@ -17,7 +17,10 @@
 //               Database   without ".db"; empty or absent: run the dialogue only
 //               SshUser, SshPassword   SSH only, both needed
 //   [Alarm]     Keyword, MailTo (addresses separated by commas), SmtpServer,
-//               SmtpUser, SmtpPassword, Sender: all six, or no [Alarm] at all
+//               SmtpUser, SmtpPassword, Sender: all six, or no [Alarm] at all;
+//               MailChanges yes or no (default): mail the difference from the
+//               previous backup, for a task with a Database; with it the
+//               Keyword may be left out (no keyword alarm then)
 //   [Dialogue]  size, then 1\Expect and 1\Send ... size\Expect and size\Send
 //
 // Values with a comma, a ";", or blanks at either end go in double quotes

@@ -1,5 +1,6 @@
 #include "tasks/TaskRun.h"
 
+#include "tasks/ChangeMail.h"
 #include "tasks/TaskRunLog.h"
 
 #include <QDebug>
@@ -87,9 +88,11 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
         WriteLog(env, StartRefusedLogLine(refused));
         return refused;
     }
-    const TaskRunReport report =
+    TaskRunReport report =
         task.UseTelnet ? Reported(task, index, [&] { return RunTelnetTask(model, index, env, limits.telnet); })
                        : RunSsh(model, index, env, limits.ssh);
+    if (task.MailChanges && report.stored && report.stored->status.done())
+        report.changes = MailBackupChanges(task, report, env);
     WriteLog(env, TaskRunLogLines(report));
     return report;
 }

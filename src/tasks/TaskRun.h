@@ -18,8 +18,10 @@ struct TaskRunLimits {
 // nothing. Otherwise the task's runner does the run (an SSH run after the
 // library was set up for it; when that fails, "SSH initialization failed!"
 // goes to env.showMessage and the task's schedule is stopped, as the
-// scheduler does). Every start, run or not, is written to the run log in
-// env.programFolder; a log that cannot be written is said on stderr and to
-// env.showMessage. The report says what happened.
+// scheduler does). A task that mails its changes then compares the backup the
+// run stored with the previous one and mails the difference. Every start, run
+// or not, is written to the run log in env.programFolder; a log that cannot be
+// written is said on stderr and to env.showMessage. The report says what
+// happened.
 TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env);
 TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env, const TaskRunLimits &limits);

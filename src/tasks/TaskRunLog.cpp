@@ -1,6 +1,7 @@
 #include "tasks/TaskRunLog.h"
 
 #include "net/NetworkError.h"
+#include "tasks/ChangeMail.h"
 #include "tasks/DateTimeText.h"
 
 #include <QFile>
@@ -78,11 +79,33 @@ QByteArrayList RunEvent(const TaskRunReport &report)
     return event;
 }
 
-QByteArrayList AlarmEvent(const AlarmMailAttempt &alarm)
+QByteArrayList MailEvent(const QByteArray &kind, const MailAttempt &mail)
 {
-    if (alarm.outcome.sent)
-        return {"alarm mail", "sent"};
-    return {"alarm mail", "not sent: " + Field(alarm.outcome.failure)};
+    if (mail.outcome.sent)
+        return {kind, "sent"};
+    return {kind, "not sent: " + Field(mail.outcome.failure)};
+}
+
+QByteArrayList ChangesEvent(const ChangeReport &changes)
+{
+    switch (changes.outcome) {
+    case BackupChanges::Outcome::FirstBackup:
+        return {"changes", "first backup: nothing earlier to compare with"};
+    case BackupChanges::Outcome::Unchanged:
+        return {"changes", "unchanged since " + Field(changes.previousRecord)};
+    case BackupChanges::Outcome::Changed:
+        return {"changes", "changed since " + Field(changes.previousRecord) + ": "
+                               + ChangeCountsText(changes.added, changes.removed)};
+    case BackupChanges::Outcome::NotCompared:
+        break;
+    }
+    return {"changes", "not compared: " + Field(changes.failure)};
+}
+
+// Lines about mails and changes follow a run's own line; they are not the run.
+bool IsRunEvent(const QByteArray &event)
+{
+    return event != "alarm mail" && event != "changes" && event != "change mail";
 }
 
 // Threads of this process take turns here; other processes are kept apart by
@@ -105,8 +128,13 @@ QString TaskRunLogPath(const QString &programFolder)
 QByteArray TaskRunLogLines(const TaskRunReport &report)
 {
     QByteArray lines = Line(report.started, report, RunEvent(report));
-    for (const AlarmMailAttempt &alarm : report.alarms)
-        lines += Line(alarm.moment, report, AlarmEvent(alarm));
+    for (const MailAttempt &alarm : report.alarms)
+        lines += Line(alarm.moment, report, MailEvent("alarm mail", alarm));
+    if (report.changes) {
+        lines += Line(report.changes->compared, report, ChangesEvent(*report.changes));
+        if (report.changes->mail)
+            lines += Line(report.changes->mail->moment, report, MailEvent("change mail", *report.changes->mail));
+    }
     return lines;
 }
 
@@ -153,7 +181,7 @@ std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder)
         if (line.endsWith('\n'))
             line.chop(1);
         const QByteArrayList fields = line.split('\t');
-        if (fields.size() <= 4 || !fields[1].startsWith("task ") || fields[4] == "alarm mail")
+        if (fields.size() <= 4 || !fields[1].startsWith("task ") || !IsRunEvent(fields[4]))
             continue;
         bool isNumber = false;
         const int taskNumber = fields[1].mid(5).toInt(&isNumber);

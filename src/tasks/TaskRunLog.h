@@ -15,7 +15,10 @@
 // Events: "stored" (record, database, byte count), "run only" (byte count),
 // "failed" (why), "not stored" (record, database, why), "not started" (why),
 // and one "alarm mail" line per mail ("sent" or "not sent: why"), which
-// carries the moment of the mail. A run cut at its limit ends its line with
+// carries the moment of the mail. A task that mails its changes adds, after a
+// stored backup, a "changes" line ("unchanged since RECORD", "changed since
+// RECORD: +N −M", "first backup: ...", "not compared: why") and, when it
+// changed, a "change mail" line like the alarm's. A run cut at its limit ends its line with
 // "cut at the limit". Control characters in any field are written as escapes
 // (\t, \n, \r, \xHH), so one event stays one line. No password ever reaches
 // a report, so none reaches the log.
@@ -34,6 +37,6 @@ QByteArray StartRefusedLogLine(const TaskRunReport &report);
 std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QByteArray &lines);
 
 // For each task number (from 1), the last line the log holds about a run or a
-// refused start of that task, alarm mail lines left out, without its line
-// end. One pass over the log serves every task; empty when it cannot be read.
+// refused start of that task, the mail and changes lines left out, without its
+// line end. One pass over the log serves every task; empty when it cannot be read.
 std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/SmtpMail.h"
+#include "tasks/BackupChanges.h"
 #include "tasks/BackupStore.h"
 
 #include <QByteArray>
@@ -10,10 +11,22 @@
 #include <optional>
 #include <vector>
 
-// One alarm mail a run sent, and what became of it.
-struct AlarmMailAttempt {
+// One mail a run sent, and what became of it.
+struct MailAttempt {
     QDateTime moment;
     SmtpOutcome outcome;
+};
+
+// How the backup a run stored compares with the previous one, for a task
+// that mails its changes.
+struct ChangeReport {
+    QDateTime compared;
+    BackupChanges::Outcome outcome = BackupChanges::Outcome::NotCompared;
+    QByteArray previousRecord;
+    int added = 0;
+    int removed = 0;
+    QString failure;  // NotCompared: why
+    std::optional<MailAttempt> mail;  // sent only when Changed
 };
 
 // What one run of a task did, as the run log records it and the command line
@@ -37,5 +50,7 @@ struct TaskRunReport {
     // Set when the run tried to store its capture.
     std::optional<BackupStoreResult> stored;
 
-    std::vector<AlarmMailAttempt> alarms;
+    std::vector<MailAttempt> alarms;
+    // Set when the task mails its changes and the run stored its backup.
+    std::optional<ChangeReport> changes;
 };

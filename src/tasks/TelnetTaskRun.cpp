@@ -111,7 +111,7 @@ private:
     // The awaited expect string is looked for in BackupText from here on:
     // everything received since the previous line was typed.
     qsizetype searchFrom_ = 0;
-    std::vector<AlarmMailAttempt> alarms_;
+    std::vector<MailAttempt> alarms_;
 
     KeywordWatch alarmWatch_;  // the receiving thread's alone
     // Last, so it goes first: its receiving thread uses everything above.

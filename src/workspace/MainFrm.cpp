@@ -116,6 +116,7 @@ void TMainForm::buildCommandTable()
     SearchConf = command(tr("&Search a Keyword in Configuration Document "),
                          tr("Search a keyword in a configuration document"), 5, &TMainForm::SearchConfClick);
     SearchDB = command(tr("Search a &Keyword in Configuration Databases"), tr("Search in databases"), 6, nullptr);
+    CompareRecords = command(tr("Compare &Records..."), tr("Compare two configuration records"), 21, nullptr);
     DoAnalysis = command(tr("&Analyze Configuration"), tr("Analyze configuration document"), 7, &TMainForm::DoAnalysisClick);
     AutoTask = command(tr("Auto &Task"), tr("Automatic task"), 8, nullptr);
     StatKW = command(tr("&Keyword Statistics "), tr("Keyword statistics"), 9, &TMainForm::StatKWClick);
@@ -141,6 +142,8 @@ void TMainForm::buildCommandTable()
     toolbar->addSeparator();
     toolbar->addActions({DelConf, SearchConf, SearchDB});
     toolbar->addSeparator();
+    toolbar->addAction(CompareRecords);
+    toolbar->addSeparator();
     toolbar->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
     toolbar->addSeparator();
     toolbar->addActions({Telnet, SSH});
@@ -148,7 +151,7 @@ void TMainForm::buildCommandTable()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addActions({OpenConf, OpenTopo, SaveToBase, LoadConf, CloseAll, Exit});
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    edit->addActions({DelConf, SearchConf, SearchDB});
+    edit->addActions({DelConf, SearchConf, SearchDB, CompareRecords});
     QMenu *action = menuBar()->addMenu(tr("&Action"));
     action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
     QMenu *connection = menuBar()->addMenu(tr("&Connect"));

@@ -70,6 +70,7 @@ public:
     QAction *DelConf;
     QAction *SearchConf;
     QAction *SearchDB;
+    QAction *CompareRecords;
     QAction *DoAnalysis;
     QAction *AutoTask;
     QAction *StatKW;

@@ -215,6 +215,20 @@ void Draw(QPainter &p, int index)
         for (int x = 5; x < 26; x += 5)
             p.drawRect(QRectF(x, 14, 3, 4));
         break;
+    case 21:  // compare records: an older sheet's removed lines behind a newer sheet's added ones
+        p.setBrush(Paper);
+        p.drawRect(QRectF(3, 3, 15, 21));
+        p.setPen(QPen(Alarm, 2.5));
+        p.drawLine(QPointF(6, 8), QPointF(15, 8));
+        p.drawLine(QPointF(6, 12), QPointF(12, 12));
+        p.setPen(QPen(Ink, 1.6));
+        p.drawRect(QRectF(13, 8, 16, 21));
+        p.setPen(QPen(Good, 2.5));
+        p.drawLine(QPointF(16, 14), QPointF(26, 14));
+        p.drawLine(QPointF(16, 19), QPointF(23, 19));
+        p.setPen(QPen(Ink, 1.6));
+        p.drawLine(QPointF(16, 24), QPointF(26, 24));
+        break;
     default:
         break;
     }

@@ -72,6 +72,29 @@ TEST_F(RecordCliTest, ShowGivesStoredBytesAsTheyAreWhileListsAreUtf8)
     EXPECT_EQ(run("show", {"R1", "latin"}).out, "caf\xE9\n");
 }
 
+// Scripts find consecutive backups by id: stored order, repeated names apart, sizes in stored bytes.
+TEST_F(RecordCliTest, LongListingGivesIdNameAndBytesInStoredOrder)
+{
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_2", "two\r\n");
+    folder.addBackup("R1", "Backup_1 %1", "caf\xE9\n");
+    folder.addBackup("R1", "Backup_2", "");
+    folder.addBackup("R1", "gone", "x");
+    RawDb(folder.dbPath("R1")).exec("delete from BackupData where RecordName = 'gone';");
+    folder.addBackup("R1", "Backup_3", "caf\xC3\xA9\n");
+
+    const CliRun listed = run("records", {"--long", "R1"});
+
+    EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, "1\tBackup_2\t5\n2\tBackup_1 %1\t5\n3\tBackup_2\t0\n5\tBackup_3\t6\n");
+}
+
+TEST_F(RecordCliTest, LongListingOfTheDefaultDatabaseCountsTheSavedBytes)
+{
+    ASSERT_TRUE(saved("core", "c.txt", "hostname core\r\n"));
+    EXPECT_EQ(run("records", {"ConfDB", "--long"}).out, "1\tcore\t15\n");
+}
+
 TEST_F(RecordCliTest, NamesWithQuotesPercentSignsAndLeadingDashesAreJustNames)
 {
     const QString config = scratch.write("c.txt", "text\n");
@@ -154,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Configuration record gone is not in database ConfDB!"},
         FailureCase{"RecordsWithoutTable", {"records", "NoTable"}, 1,
                     "Configuration database NoTable can not be used! no such table: BackupData"},
+        FailureCase{"RecordsLongWithoutTable", {"records", "--long", "NoTable"}, 1,
+                    "Configuration database NoTable can not be used! no such table: BackupData"},
         FailureCase{"NameOutsideFolder", {"records", "../Nope"}, 1,
                     "Configuration database does not exit or an error occured!"},
         FailureCase{"NoSearchResults", {"search", "vlan", "ConfDB"}, 1, "No search results!"},
@@ -193,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, MissingDatabase,
     ::testing::Values(
         MissingDatabaseCase{"Records", {"records", "Typo"}, NotOpened},
+        MissingDatabaseCase{"RecordsLong", {"records", "--long", "Typo"}, NotOpened},
         MissingDatabaseCase{"Show", {"show", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Delete", {"delete", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Search", {"search", "interface", "Typo"},

@@ -13,6 +13,7 @@
 #include "tasks/ui/RadioGroup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
@@ -120,6 +121,12 @@ const Fault UnknownHost = [](TAutoBkForm &wizard, TaskModel &, const QString &) 
     wizard.Target->setText(QStringLiteral("no-such-device"));
 };
 const Fault NoDialogue = [](TAutoBkForm &, TaskModel &tasks, const QString &) { tasks.DropDialogue(); };
+// The change mail instead of the alarm: the keyword no longer counts.
+const Fault ChangeMailOnly = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.AlarmSelect->Item(0)->click();
+    wizard.MailChangesBox->click();
+    wizard.KWEdit->clear();
+};
 
 struct ValidationCase {
     std::string name;
@@ -183,7 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"EmptySender", {Empty(&TAutoBkForm::SenderEdit)}, "Mail sender null or error!"},
         ValidationCase{"SenderBeforeServer", {Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::SenderEdit)},
                        "Mail sender null or error!"},
-        ValidationCase{"EmptySmtpServer", {Empty(&TAutoBkForm::SMTPEdit)}, "SMTP Server null or error!"}),
+        ValidationCase{"EmptySmtpServer", {Empty(&TAutoBkForm::SMTPEdit)}, "SMTP Server null or error!"},
+        ValidationCase{"DialogueBeforeChangeMail", {NoDialogue, ChangeMailOnly, Empty(&TAutoBkForm::MailEdit)},
+                       "No command is ready to be sent!"},
+        ValidationCase{"ChangeMailRecipient", {ChangeMailOnly, Empty(&TAutoBkForm::MailEdit)},
+                       "Mail recipient null or error!"},
+        ValidationCase{"ChangeMailUserBeforePassword",
+                       {ChangeMailOnly, Empty(&TAutoBkForm::PWEdit), Empty(&TAutoBkForm::UserEdit)},
+                       "Username null or error!"},
+        ValidationCase{"ChangeMailPasswordBeforeSender",
+                       {ChangeMailOnly, Empty(&TAutoBkForm::SenderEdit), Empty(&TAutoBkForm::PWEdit)},
+                       "Password null or error!"},
+        ValidationCase{"ChangeMailSenderBeforeServer",
+                       {ChangeMailOnly, Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::SenderEdit)},
+                       "Mail sender null or error!"},
+        ValidationCase{"ChangeMailSmtpServer", {ChangeMailOnly, Empty(&TAutoBkForm::SMTPEdit)},
+                       "SMTP Server null or error!"}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
@@ -229,12 +251,15 @@ TEST_F(AutoBkFormTest, RunOnlyTelnetTaskWithoutAlarmTakesNothingItDoesNotUse)
     wizard.TimeSelect->Item(0)->click();
     wizard.MethodSelect->Item(0)->click();
     wizard.AlarmSelect->Item(0)->click();
+    wizard.MailChangesBox->setChecked(true);  // a run-only task stores nothing to compare
+    wizard.MailEdit->clear();
 
     wizard.ConfirmBtn->click();
 
     ASSERT_EQ(tasks.TaskCount(), 1);
     const ATTask &task = tasks.Task(0);
     EXPECT_TRUE(task.RunOnly);
+    EXPECT_FALSE(task.MailChanges);
     EXPECT_TRUE(task.DbFileName.isEmpty());
     EXPECT_FALSE(task.LoopEnabled);
     EXPECT_TRUE(task.LoopHours.isEmpty() && task.LoopMinutes.isEmpty());
@@ -243,6 +268,27 @@ TEST_F(AutoBkFormTest, RunOnlyTelnetTaskWithoutAlarmTakesNothingItDoesNotUse)
     EXPECT_FALSE(task.SendAlarm);
     EXPECT_TRUE(task.AlarmKeyword.isEmpty() && task.SmtpServer.isEmpty());
     EXPECT_TRUE(ConfDbEntries().isEmpty());
+}
+
+TEST_F(AutoBkFormTest, ChangeMailWithoutAlarmTakesTheMailFieldsButNoKeyword)
+{
+    FillValidTask();
+    wizard.AlarmSelect->Item(0)->click();
+    wizard.MailChangesBox->click();
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    const ATTask &task = tasks.Task(0);
+    EXPECT_TRUE(task.MailChanges);
+    EXPECT_FALSE(task.SendAlarm);
+    EXPECT_TRUE(task.AlarmKeyword.isEmpty());
+    EXPECT_EQ(task.AdminEmail, "admin@example.com");
+    EXPECT_EQ(task.SmtpUser, "mailer");
+    EXPECT_EQ(task.SmtpPassword, "mailpw");
+    EXPECT_EQ(task.MailSender, "tessaly@example.com");
+    EXPECT_EQ(task.SmtpServer, "smtp.example.com");
 }
 
 TEST_F(AutoBkFormTest, ConfirmCreatesTheDatabaseAndASecondOneWithTheSameNameIsRefused)
@@ -480,6 +526,65 @@ INSTANTIATE_TEST_SUITE_P(
                                                     w.PWEdit, w.SenderEdit, w.SMTPEdit};
                   }}),
     [](const auto &info) { return info.param.name; });
+
+// The choices of pages 1 and 5, made in this order, and what they enable.
+struct MailChoice {
+    std::string name;
+    int taskKind;
+    bool ticked;
+    int alarm;
+    bool boxEnabled;
+    bool keywordEnabled;
+    bool mailFieldsEnabled;
+};
+
+void PrintTo(const MailChoice &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MailFieldEnabling : public AutoBkFormTest, public ::testing::WithParamInterface<MailChoice> {};
+
+TEST_P(MailFieldEnabling, ChangeMailEnablesTheMailFieldsOnlyForATaskThatStores)
+{
+    const MailChoice &c = GetParam();
+    wizard.TaskSelect->Item(1)->click();
+    wizard.MailChangesBox->setChecked(c.ticked);
+    wizard.AlarmSelect->Item(c.alarm)->click();
+    wizard.TaskSelect->Item(c.taskKind)->click();
+
+    EXPECT_EQ(wizard.MailChangesBox->isEnabled(), c.boxEnabled);
+    const auto expectField = [](QWidget *field, bool enabled) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->isEnabled(), enabled);
+        EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
+                  QApplication::palette().color(enabled ? QPalette::Base : QPalette::Dark));
+    };
+    expectField(wizard.KWEdit, c.keywordEnabled);
+    for (QWidget *field : {wizard.MailEdit, wizard.UserEdit, wizard.PWEdit, wizard.SenderEdit, wizard.SMTPEdit})
+        expectField(field, c.mailFieldsEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoBkForm, MailFieldEnabling,
+    ::testing::Values(MailChoice{"StoresNoMail", 1, false, 0, true, false, false},
+                      MailChoice{"StoresChangeMail", 1, true, 0, true, false, true},
+                      MailChoice{"StoresAlarm", 1, false, 1, true, true, true},
+                      MailChoice{"StoresChangeMailAndAlarm", 1, true, 1, true, true, true},
+                      MailChoice{"RunOnlyWithTheBoxTicked", 0, true, 0, false, false, false},
+                      MailChoice{"RunOnlyWithTheBoxTickedAndAlarm", 0, true, 1, false, true, true}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, UntickingTheChangeMailDisablesTheMailFieldsAgain)
+{
+    wizard.TaskSelect->Item(1)->click();
+    EXPECT_FALSE(wizard.MailEdit->isEnabled());
+    wizard.MailChangesBox->click();
+    EXPECT_TRUE(wizard.MailEdit->isEnabled());
+    EXPECT_FALSE(wizard.KWEdit->isEnabled());
+    wizard.MailChangesBox->click();
+    EXPECT_FALSE(wizard.MailEdit->isEnabled());
+}
 
 TEST_F(AutoBkFormTest, SshAuthenticationShowsOnlyWhileSshIsChosen)
 {

@@ -67,7 +67,7 @@ TEST_F(SshTaskRunAlarm, MailsOncePerCommandAfterWhoseOutputTheCaptureHoldsTheKey
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
     EXPECT_EQ(report.alarms.size(), 3u);
-    for (const AlarmMailAttempt &alarm : report.alarms)
+    for (const MailAttempt &alarm : report.alarms)
         EXPECT_TRUE(alarm.outcome.sent) << alarm.outcome.failure.toStdString();
 
     const QList<ReceivedMail> mails = mailsOfTheRun();

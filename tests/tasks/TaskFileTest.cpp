@@ -49,6 +49,17 @@ size=2
 2\Send="show ver ; exit"
 )";
 
+// The Telnet task mailing its changes, without a keyword alarm.
+const QByteArray ChangeMailTask = TelnetTask + R"(
+[Alarm]
+MailChanges=yes
+MailTo=noc@example.org
+SmtpServer=mail.example.org
+SmtpUser=tessaly
+SmtpPassword=smtp-secret
+Sender=tessaly@example.org
+)";
+
 // A task file in a temporary folder, private unless a test says otherwise.
 class TaskFileTest : public ::testing::Test {
 protected:
@@ -116,6 +127,49 @@ TEST_F(TaskFileTest, SshTaskKeepsItsLoginAlarmQuotedValuesAndResolvesItsHostName
     EXPECT_EQ(dialogue.SendStrings[0], "show run | include hostname, interface");
     EXPECT_EQ(dialogue.SendStrings[1], "show ver ; exit");
 }
+
+struct MailCase {
+    const char *name;
+    QByteArray text;
+    bool mailChanges;
+    bool sendAlarm;
+};
+
+void PrintTo(const MailCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TaskFileMail : public TaskFileTest, public ::testing::WithParamInterface<MailCase> {};
+
+TEST_P(TaskFileMail, MailChangesNeedsTheMailKeysAndTheKeywordOnlyForAnAlarm)
+{
+    const MailCase &c = GetParam();
+    const TaskFileResult result = read(c.text);
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    const ATTask &task = result.task->task;
+    EXPECT_EQ(task.MailChanges, c.mailChanges);
+    EXPECT_EQ(task.SendAlarm, c.sendAlarm);
+    EXPECT_EQ(task.AlarmKeyword, c.sendAlarm ? "% Error" : "");
+    EXPECT_EQ(task.AdminEmail, c.mailChanges || c.sendAlarm ? "noc@example.org" : "");
+    EXPECT_EQ(task.SmtpPassword, c.mailChanges || c.sendAlarm ? "smtp-secret" : "");
+}
+
+QByteArray Replaced(QByteArray text, const QByteArray &line, const QByteArray &by)
+{
+    return text.replace(line, by);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TaskFileMail,
+    ::testing::Values(
+        MailCase{"ChangesOnly", ChangeMailTask, true, false},
+        MailCase{"ChangesAndAlarm", Replaced(ChangeMailTask, "MailChanges=yes\n", "MailChanges=Yes\nKeyword=% Error\n"),
+                 true, true},
+        MailCase{"AlarmOnly",
+                 Replaced(ChangeMailTask, "MailChanges=yes\n", "MailChanges=no\nKeyword=% Error\n"), false, true},
+        MailCase{"NoMailAtAll", TelnetTask + "[Alarm]\nMailChanges=NO\n", false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TaskFileTest, FileFromAWindowsEditorReadsTheSame)
 {
@@ -191,6 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"AlarmSmtpPasswordMissing", SshTask, "SmtpPassword=smtp-secret\n", "",
                     "[Alarm] SmtpPassword is missing"},
         BadFileCase{"AlarmSenderMissing", SshTask, "Sender=tessaly@example.org\n", "", "[Alarm] Sender is missing"},
+        BadFileCase{"MailChangesNeitherYesNorNo", ChangeMailTask, "MailChanges=yes", "MailChanges=sometimes",
+                    "[Alarm] MailChanges must be yes or no, not \"sometimes\""},
+        BadFileCase{"MailChangesOfARunOnlyTask", ChangeMailTask, "Database=CoreBackups\n", "",
+                    "[Alarm] MailChanges=yes needs a [Task] Database: a task that stores no backup has no changes "
+                    "to mail"},
+        BadFileCase{"ChangeMailRecipientMissing", ChangeMailTask, "MailTo=noc@example.org\n", "",
+                    "[Alarm] MailTo is missing: mailing the changes needs all keys of [Alarm] but Keyword"},
+        BadFileCase{"ChangeMailSmtpServerEmpty", ChangeMailTask, "SmtpServer=mail.example.org", "SmtpServer=",
+                    "[Alarm] SmtpServer is empty: mailing the changes"},
+        BadFileCase{"AlarmWithoutMailChangesNeedsItsKeyword", SshTask, "Keyword=% Error\n", "MailChanges=no\n",
+                    "[Alarm] Keyword is missing: an [Alarm] group needs all six keys"},
         BadFileCase{"DialogueMissing", TelnetTask, TelnetDialogue, "", "[Dialogue] size is missing"},
         BadFileCase{"SizeMissing", TelnetTask, "size=3\n", "", "[Dialogue] size is missing"},
         BadFileCase{"SizeZero", TelnetTask, "size=3", "size=0", "[Dialogue] size must be a number of lines from 1"},

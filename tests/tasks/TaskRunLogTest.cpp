@@ -52,6 +52,19 @@ TaskRunReport Changed(const std::function<void(TaskRunReport &)> &change)
 }
 
 const QByteArray Head = "2026-12-15 14:03:07\ttask 3\tTelnet\t192.0.2.10\t";
+const QByteArray Stored = Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n";
+
+// A comparison made 13 seconds after the run started.
+ChangeReport Changes(BackupChanges::Outcome outcome, const QByteArray &previous = {}, int added = 0, int removed = 0)
+{
+    ChangeReport changes;
+    changes.compared = Started.addSecs(13);
+    changes.outcome = outcome;
+    changes.previousRecord = previous;
+    changes.added = added;
+    changes.removed = removed;
+    return changes;
+}
 
 class TaskRunLogLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -102,7 +115,40 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"
                         "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\tsent\n"
-                        "2026-12-15 14:03:12\ttask 3\tTelnet\t192.0.2.10\talarm mail\tnot sent: Login denied\n"}),
+                        "2026-12-15 14:03:12\ttask 3\tTelnet\t192.0.2.10\talarm mail\tnot sent: Login denied\n"},
+        LineCase{"FirstBackupOfATaskThatMailsItsChanges",
+                 Changed([](TaskRunReport &r) { r.changes = Changes(BackupChanges::Outcome::FirstBackup); }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "first backup: nothing earlier to compare with\n"},
+        LineCase{"Unchanged",
+                 Changed([](TaskRunReport &r) {
+                     r.changes = Changes(BackupChanges::Outcome::Unchanged, "Backup_2026-12-15 13:03:07");
+                 }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "unchanged since Backup_2026-12-15 13:03:07\n"},
+        LineCase{"ChangedAndMailed",
+                 Changed([](TaskRunReport &r) {
+                     r.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 12, 3);
+                     r.changes->mail = MailAttempt{Started.addSecs(14), {true, {}}};
+                 }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "changed since Backup_2026-12-15 13:03:07: +12 \xE2\x88\x92" "3\n"
+                          "2026-12-15 14:03:21\ttask 3\tTelnet\t192.0.2.10\tchange mail\tsent\n"},
+        LineCase{"ChangedAndTheMailFailed",
+                 Changed([](TaskRunReport &r) {
+                     r.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 1, 0);
+                     r.changes->mail = MailAttempt{Started.addSecs(14), {false, QStringLiteral("Login denied")}};
+                 }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "changed since Backup_2026-12-15 13:03:07: +1 \xE2\x88\x92" "0\n"
+                          "2026-12-15 14:03:21\ttask 3\tTelnet\t192.0.2.10\tchange mail\tnot sent: Login denied\n"},
+        LineCase{"NotCompared",
+                 Changed([](TaskRunReport &r) {
+                     r.changes = Changes(BackupChanges::Outcome::NotCompared);
+                     r.changes->failure = QStringLiteral("DiffIgnore.txt line 4: missing )\tat offset 9");
+                 }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "not compared: DiffIgnore.txt line 4: missing )\\tat offset 9\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TaskRunLogTest, RefusedStartSaysWhy)
@@ -205,6 +251,20 @@ TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceGiveWholeLines)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     expectWholeLines(Processes, Lines);
+}
+
+TEST_F(TaskRunLogFile, LastLineOfATaskIsItsRunNotTheMailsAndChangesAfterIt)
+{
+    TaskRunReport report = Report();
+    report.alarms = {{Started.addSecs(2), {true, {}}}};
+    report.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 1, 1);
+    report.changes->mail = MailAttempt{Started.addSecs(14), {true, {}}};
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(report)));
+
+    const std::map<int, QByteArray> last = LastTaskRunLogLines(folder.path());
+
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last.at(3) + '\n', Stored);
 }
 
 TEST_F(TaskRunLogFile, ALogThatCannotBeWrittenSaysWhereAndWhy)

@@ -400,7 +400,7 @@ TEST_P(Alarms, MailOncePerChunkThatBringsTheKeyword)
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
     ASSERT_EQ(report.alarms.size(), size_t(c.mails));
-    for (const AlarmMailAttempt &alarm : report.alarms)
+    for (const MailAttempt &alarm : report.alarms)
         EXPECT_TRUE(alarm.outcome.sent) << alarm.outcome.failure.toStdString();
     ASSERT_TRUE(Eventually([&] { return server.received().size() >= c.mails; }));
     EXPECT_EQ(server.received().size(), c.mails);

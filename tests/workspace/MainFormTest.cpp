@@ -100,7 +100,8 @@ TEST_F(MainFormTest, CommandTableHasTheCaptionsHintsAndToolbarOrder)
                                    "Save configuration and topology map to database",
                                    "Load configuration and topology map from database", "|",
                                    "Delete a configuration in database", "Search a keyword in a configuration document",
-                                   "Search in databases", "|", "Analyze configuration document", "Automatic task",
+                                   "Search in databases", "|", "Compare two configuration records", "|",
+                                   "Analyze configuration document", "Automatic task",
                                    "Keyword statistics", "Automatic task monitor", "|", "Telnet", "SSH"}));
 }
 
@@ -373,6 +374,14 @@ TEST_F(MainFormTest, TaskCommandsShowTheirWindowsModally)
         taskCommand.command->trigger();
         EXPECT_EQ(modal.shown, QStringList{taskCommand.window});
     }
+}
+
+TEST_F(MainFormTest, CompareRecordsShowsItsPickerModallyFromTheEditMenu)
+{
+    EXPECT_EQ(form().CompareRecords->text(), "Compare &Records...");
+    ASSERT_TRUE(form().CompareRecords->isEnabled());
+    form().CompareRecords->trigger();
+    EXPECT_EQ(modal.shown, QStringList{"TCompareRecordsForm"});
 }
 
 TEST_F(MainFormTest, CloseStopsTheTimersOfConfirmedTasksSoNoRunStarts)

@@ -12,6 +12,7 @@
 #include "uikit/NamedWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -109,6 +110,8 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
       AlarmSelect(new RadioGroup(
           "AlarmSelect", QStringLiteral("Alarm"),
           {QStringLiteral("None"), QStringLiteral("Mail to administrator when alarm is triggered")})),
+      MailChangesBox(NamedWidget<QCheckBox>(
+          "MailChangesBox", QStringLiteral("Mail the changes when the backup differs from the previous one"))),
       KWEdit(NamedWidget<QLineEdit>("KWEdit")),
       MailEdit(NamedWidget<QLineEdit>("MailEdit")),
       UserEdit(NamedWidget<QLineEdit>("UserEdit")),
@@ -166,7 +169,11 @@ QWidget *TAutoBkForm::TaskKindPage()
     auto *nameRow = new QFormLayout;
     nameRow->addRow(QStringLiteral("Database Name: "), DbName);
     SetFieldEnabled(*DbName, false);
-    TaskSelect->OnChoice([this](int item) { SetFieldEnabled(*DbName, item == 1); });
+    TaskSelect->OnChoice([this](int item) {
+        SetFieldEnabled(*DbName, item == 1);
+        MailChangesBox->setEnabled(item == 1);
+        EnableMailFields();
+    });
 
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -234,10 +241,10 @@ QWidget *TAutoBkForm::TargetPage()
 
 QWidget *TAutoBkForm::AlarmPage()
 {
-    SetFieldsEnabled({KWEdit, MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, false);
-    AlarmSelect->OnChoice([this](int item) {
-        SetFieldsEnabled({KWEdit, MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, item == 1);
-    });
+    MailChangesBox->setEnabled(TaskSelect->ItemIndex() == 1);
+    EnableMailFields();
+    AlarmSelect->OnChoice([this](int) { EnableMailFields(); });
+    connect(MailChangesBox, &QCheckBox::toggled, this, &TAutoBkForm::EnableMailFields);
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Keyword: "), KWEdit);
@@ -250,9 +257,22 @@ QWidget *TAutoBkForm::AlarmPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(AlarmSelect);
+    layout->addWidget(MailChangesBox);
     layout->addLayout(fields);
     layout->addStretch(1);
     return page;
+}
+
+bool TAutoBkForm::MailsChanges() const
+{
+    return MailChangesBox->isEnabled() && MailChangesBox->isChecked();
+}
+
+void TAutoBkForm::EnableMailFields()
+{
+    const bool alarm = AlarmSelect->ItemIndex() == 1;
+    SetFieldEnabled(*KWEdit, alarm);
+    SetFieldsEnabled({MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, alarm || MailsChanges());
 }
 
 void TAutoBkForm::ShowPage(int number)
@@ -313,7 +333,7 @@ void TAutoBkForm::ConfirmBtnClick()
     if (!failure && !tasks_.DialogueReady())
         failure = QStringLiteral("No command is ready to be sent!");
     if (!failure)
-        failure = TakeAlarm(task);
+        failure = TakeMail(task);
     if (failure) {
         ShowMessage(*failure);
         return;
@@ -391,16 +411,17 @@ std::optional<QString> TAutoBkForm::TakeTarget(ATTask &task) const
     return std::nullopt;
 }
 
-std::optional<QString> TAutoBkForm::TakeAlarm(ATTask &task) const
+std::optional<QString> TAutoBkForm::TakeMail(ATTask &task) const
 {
     task.SendAlarm = AlarmSelect->ItemIndex() == 1;
-    if (!task.SendAlarm)
+    task.MailChanges = MailsChanges();
+    if (!task.SendAlarm && !task.MailChanges)
         return std::nullopt;
     const struct {
         QLineEdit *field;
         QByteArray ATTask::*value;
         QString failure;
-    } alarmFields[] = {
+    } mailFields[] = {
         {KWEdit, &ATTask::AlarmKeyword, QStringLiteral("Keyword null or error!")},
         {MailEdit, &ATTask::AdminEmail, QStringLiteral("Mail recipient null or error!")},
         {UserEdit, &ATTask::SmtpUser, QStringLiteral("Username null or error!")},
@@ -408,10 +429,12 @@ std::optional<QString> TAutoBkForm::TakeAlarm(ATTask &task) const
         {SenderEdit, &ATTask::MailSender, QStringLiteral("Mail sender null or error!")},
         {SMTPEdit, &ATTask::SmtpServer, QStringLiteral("SMTP Server null or error!")},
     };
-    for (const auto &alarmField : alarmFields) {
-        if (alarmField.field->text().isEmpty())
-            return alarmField.failure;
-        task.*alarmField.value = Bytes(*alarmField.field);
+    for (const auto &mailField : mailFields) {
+        if (mailField.field == KWEdit && !task.SendAlarm)
+            continue;
+        if (mailField.field->text().isEmpty())
+            return mailField.failure;
+        task.*mailField.value = Bytes(*mailField.field);
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 struct ATTask;
 class InteractionControl;
+class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -58,6 +59,9 @@ public:
     QLineEdit *Target;
     InteractionControl *Interaction;
     RadioGroup *AlarmSelect;
+    // Like the alarm, needs the mail fields; applies only to a task that
+    // stores backups, so it is enabled only then.
+    QCheckBox *MailChangesBox;
     QLineEdit *KWEdit;
     QLineEdit *MailEdit;
     QLineEdit *UserEdit;
@@ -79,13 +83,17 @@ private:
     QWidget *TargetPage();
     QWidget *AlarmPage();
     void ShowPage(int number);
+    bool MailsChanges() const;
+    // The keyword applies to the alarm only, the mail fields to the alarm
+    // and to the change mail.
+    void EnableMailFields();
 
     // Each fills its part of the task; the failure's message, if any.
     std::optional<QString> TakeTaskKind(ATTask &task) const;
     void TakeSchedule(ATTask &task) const;
     void TakeMethod(ATTask &task) const;
     std::optional<QString> TakeTarget(ATTask &task) const;
-    std::optional<QString> TakeAlarm(ATTask &task) const;
+    std::optional<QString> TakeMail(ATTask &task) const;
 
     TaskModel &tasks_;
     const QString programFolder_;

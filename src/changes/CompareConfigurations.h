@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ConfigDiff.h"
+#include "VolatileLines.h"
+
+#include <QByteArray>
+
+// Sentinel for `contextLines`: every unchanged line is kept in the hunks (one
+// hunk for the whole text), as a window showing the unchanged lines needs.
+inline constexpr int AllContextLines = -1;
+
+// Compares two configuration texts line by line. CR LF and LF end a line alike
+// and a final line break is no change; lines matching `volatileLines` are left
+// out of both sides before comparing. Identical texts give no hunk, whatever
+// `contextLines`. Throws std::runtime_error when libgit2 fails (out of memory).
+ConfigDiff CompareConfigurations(const QByteArray &before, const QByteArray &after,
+                                 const VolatileLines &volatileLines, int contextLines = 3);

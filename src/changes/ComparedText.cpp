@@ -1,0 +1,54 @@
+#include "changes/ComparedText.h"
+
+#include <algorithm>
+
+bool VolatileLineMemo::matches(QByteArrayView line)
+{
+    if (!volatileLines_.couldMatch(line))
+        return false;
+    const auto known = known_.constFind(line);
+    if (known != known_.cend())
+        return *known;
+    const bool matched = volatileLines_.matches(line);
+    known_.insert(line, matched);
+    return matched;
+}
+
+ComparedText::ComparedText(const QByteArray &text, VolatileLineMemo &volatileLines)
+{
+    // Nothing to drop or rewrite: the text is compared as it is, without a copy.
+    if (volatileLines.empty() && !text.contains('\r') && (text.isEmpty() || text.endsWith('\n'))) {
+        compared_ = text;
+        lineCount_ = static_cast<int>(text.count('\n'));
+        return;
+    }
+    // At most one byte more than the text: the "\n" a last line without a line end gets.
+    QByteArray compared(text.size() + 1, Qt::Uninitialized);
+    char *out = compared.data();
+    std::vector<int> originalNumbers;
+    int number = 0;
+    bool dropped = false;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0)
+            end = text.size();
+        else if (end > start && text[end - 1] == '\r')
+            --end;
+        const QByteArrayView line(text.constData() + start, end - start);
+        ++number;
+        start = next;
+        if (volatileLines.matches(line)) {
+            dropped = true;
+            continue;
+        }
+        out = std::copy(line.begin(), line.end(), out);
+        *out++ = '\n';
+        originalNumbers.push_back(number);
+    }
+    compared.truncate(out - compared.constData());
+    compared_ = std::move(compared);
+    lineCount_ = static_cast<int>(originalNumbers.size());
+    if (dropped)
+        originalNumbers_ = std::move(originalNumbers);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QRegularExpression>
+#include <QString>
+
+#include <bitset>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// "DiffIgnore.txt" beside the executable.
+QString DiffIgnoreFilePath(const QString &programFolder);
+
+// A line of the ignore file that is not a regular expression, or a file that
+// cannot be read; the message names the file and the line.
+class VolatileLinesError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Lines that change on every backup without the configuration changing
+// (timestamps, byte counts). A matching line is left out of both sides of a
+// comparison.
+class VolatileLines {
+public:
+    // No line is volatile (`--all-lines`).
+    VolatileLines() = default;
+
+    // One expression per line; blank lines and lines whose first non-blank
+    // character is "#" are comments. Throws VolatileLinesError.
+    static VolatileLines FromFile(const QString &path);
+    static VolatileLines FromText(const QByteArray &text, const QString &sourceName);
+
+    bool matches(QByteArrayView line) const;
+    bool empty() const { return patterns_.empty(); }
+    // A quick first test of `matches`: false for a line no expression can match
+    // because of its first character.
+    bool couldMatch(QByteArrayView line) const;
+
+private:
+    std::vector<QRegularExpression> patterns_;  // those that allow it joined into one alternation
+    // When every expression needs a line to start with one of a few ASCII
+    // characters: those, so that other lines are never tried.
+    std::optional<std::bitset<128>> firstCharacters_;  // by ASCII code
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DbStatus.h"
+#include "RecordOperations.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct RecordSummary {
+    qint64 id = 0;
+    QByteArray name;
+    qint64 textBytes = 0;  // bytes of the stored configuration text
+};
+
+struct RecordSummariesResult {
+    DbStatus status;
+    QList<RecordSummary> records;  // by id, so in the order they were stored
+};
+
+// Id, name and text size of every record of the database's record table.
+RecordSummariesResult ListRecordSummaries(const QString &programFolder, const QString &databaseName);
+
+// The record with that id (names need not be unique; ids are).
+LoadResult LoadConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id);

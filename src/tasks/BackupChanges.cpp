@@ -1,0 +1,87 @@
+#include "tasks/BackupChanges.h"
+
+#include "changes/CompareConfigurations.h"
+#include "changes/VolatileLines.h"
+#include "confdb/RecordSummaries.h"
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr char BackupNamePrefix[] = "Backup_";
+constexpr int ContextLines = 3;
+
+BackupChanges NotCompared(const QString &why)
+{
+    BackupChanges changes;
+    changes.failure = why;
+    return changes;
+}
+
+QString DatabaseFailure(const QString &databaseName, const DbStatus &status)
+{
+    return QStringLiteral("the database %1 can not be read: %2").arg(databaseName, status.detail);
+}
+
+// The text of the record with that id; the failure in words otherwise.
+struct RecordText {
+    std::optional<QByteArray> text;
+    QString failure;
+};
+
+RecordText LoadText(const QString &programFolder, const QString &databaseName, qint64 id, const QString &which)
+{
+    const LoadResult loaded = LoadConfigRecordById(programFolder, databaseName, id);
+    if (!loaded.status.done())
+        return {std::nullopt, DatabaseFailure(databaseName, loaded.status)};
+    if (!loaded.record)
+        return {std::nullopt, QStringLiteral("%1 is no longer in the database %2").arg(which, databaseName)};
+    return {loaded.record->text, {}};
+}
+
+BackupChanges Compare(const QString &programFolder, const QString &databaseName, qint64 storedId)
+{
+    // Read first, so a bad file shows in the log from the very first backup on.
+    const VolatileLines volatileLines = VolatileLines::FromFile(DiffIgnoreFilePath(programFolder));
+
+    const RecordSummariesResult summaries = ListRecordSummaries(programFolder, databaseName);
+    if (!summaries.status.done())
+        return NotCompared(DatabaseFailure(databaseName, summaries.status));
+    const RecordSummary *previous = nullptr;
+    for (const RecordSummary &summary : summaries.records) {
+        if (summary.id < storedId && summary.name.startsWith(BackupNamePrefix)
+            && (!previous || summary.id > previous->id))
+            previous = &summary;
+    }
+    BackupChanges changes;
+    if (!previous) {
+        changes.outcome = BackupChanges::Outcome::FirstBackup;
+        return changes;
+    }
+    const RecordText before = LoadText(programFolder, databaseName, previous->id,
+                                       QStringLiteral("the previous backup ") + QString::fromUtf8(previous->name));
+    if (!before.text)
+        return NotCompared(before.failure);
+    const RecordText after = LoadText(programFolder, databaseName, storedId, QStringLiteral("the stored backup"));
+    if (!after.text)
+        return NotCompared(after.failure);
+
+    changes.previousRecord = previous->name;
+    changes.diff = CompareConfigurations(*before.text, *after.text, volatileLines, ContextLines);
+    changes.outcome =
+        changes.diff.identical() ? BackupChanges::Outcome::Unchanged : BackupChanges::Outcome::Changed;
+    return changes;
+}
+
+}  // namespace
+
+BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId)
+{
+    // The backup is stored already: whatever goes wrong here must only be told.
+    try {
+        return Compare(programFolder, databaseName, storedId);
+    } catch (const std::exception &error) {
+        return NotCompared(QString::fromUtf8(error.what()));
+    }
+}

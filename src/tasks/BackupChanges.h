@@ -1,0 +1,29 @@
+#pragma once
+
+#include "changes/ConfigDiff.h"
+
+#include <QByteArray>
+#include <QString>
+
+// How a backup just stored differs from the backup before it in the same
+// database: the latest record with a lower id whose name starts with
+// "Backup_", so records saved by hand in between are passed over.
+struct BackupChanges {
+    enum class Outcome {
+        FirstBackup,  // no earlier backup to compare with
+        Unchanged,
+        Changed,
+        NotCompared,  // `failure` says why
+    };
+    Outcome outcome = Outcome::NotCompared;
+    QByteArray previousRecord;
+    ConfigDiff diff;  // 3 lines of context around each change
+    QString failure;
+};
+
+// Compares the backup with id `storedId` in the database `databaseName` (bare,
+// without ".db") of the folder ConfDB of `programFolder` with its previous
+// backup, leaving out the volatile lines that DiffIgnore.txt in
+// `programFolder` lists. A DiffIgnore.txt that is missing or holds a bad
+// expression compares nothing. Never throws.
+BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId);

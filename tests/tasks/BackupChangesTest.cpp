@@ -1,0 +1,200 @@
+// A stored backup against the previous one in its database: which record is
+// the previous one, and what the comparison gives, on real SQLite files.
+#include "TestFolder.h"
+
+#include "changes/VolatileLines.h"
+#include "tasks/BackupChanges.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using Outcome = BackupChanges::Outcome;
+
+const QByteArray TimestampIgnored = "# timestamps\n^! Last configuration change at \n";
+
+const QByteArray Configuration = "! Last configuration change at 10:00:00 UTC Mon Dec 14 2026\n"
+                                 "hostname core-1\n"
+                                 "interface Gi0/1\n"
+                                 " description uplink\n"
+                                 "!\n"
+                                 "end\n";
+
+QByteArray With(QByteArray text, const QByteArray &line, const QByteArray &by)
+{
+    return text.replace(line, by);
+}
+
+const QByteArray LaterTimestamp = With(Configuration, "10:00:00", "11:30:00");
+// One line changed, one added: +2 −1.
+const QByteArray Renamed =
+    With(LaterTimestamp, "hostname core-1\n", "hostname core-2\nip name-server 192.0.2.53\n");
+
+struct Record {
+    QByteArray name;
+    QByteArray text;
+};
+
+struct PreviousCase {
+    std::string name;
+    std::vector<Record> records;  // stored in this order, ids from 1
+    qint64 storedId;
+    Outcome outcome;
+    QByteArray previousRecord;
+    int added = 0;
+    int removed = 0;
+};
+
+void PrintTo(const PreviousCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BackupChangesTest : public ::testing::Test {
+protected:
+    BackupChangesTest() { folder.createBackupDb(QStringLiteral("CoreBackups")); }
+
+    void store(const std::vector<Record> &records)
+    {
+        for (const Record &record : records)
+            folder.addBackup(QStringLiteral("CoreBackups"), record.name, record.text);
+    }
+
+    BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"))
+    {
+        return CompareWithPreviousBackup(folder.path(), database, storedId);
+    }
+
+    // What the volatile-line reader says about the folder's DiffIgnore.txt.
+    QString ignoreFileProblem() const
+    {
+        try {
+            VolatileLines::FromFile(DiffIgnoreFilePath(folder.path()));
+        } catch (const VolatileLinesError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+
+    TestFolder folder;
+};
+
+class PreviousBackup : public BackupChangesTest, public ::testing::WithParamInterface<PreviousCase> {};
+
+TEST_P(PreviousBackup, IsTheLatestEarlierBackupAndVolatileLinesDoNotCount)
+{
+    const PreviousCase &c = GetParam();
+    folder.write(QStringLiteral("DiffIgnore.txt"), TimestampIgnored);
+    store(c.records);
+
+    const BackupChanges changes = compare(c.storedId);
+
+    EXPECT_EQ(changes.outcome, c.outcome) << changes.failure.toStdString();
+    EXPECT_EQ(changes.previousRecord, c.previousRecord);
+    EXPECT_EQ(changes.diff.added, c.added);
+    EXPECT_EQ(changes.diff.removed, c.removed);
+    EXPECT_TRUE(changes.failure.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, PreviousBackup,
+    ::testing::Values(
+        PreviousCase{"FirstBackup", {{"Backup_2026-12-15 10:00:00", Configuration}}, 1, Outcome::FirstBackup, {}},
+        PreviousCase{"OnlyRecordsSavedByHandBefore",
+                     {{"core-1 before the upgrade", Configuration},
+                      {"Backup", Renamed},
+                      {"Backup_2026-12-15 10:00:00", Configuration}},
+                     3,
+                     Outcome::FirstBackup,
+                     {}},
+        PreviousCase{"OnlyTheTimestampChanged",
+                     {{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 11:30:00", LaterTimestamp}},
+                     2,
+                     Outcome::Unchanged,
+                     "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"Changed",
+                     {{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 11:30:00", Renamed}},
+                     2,
+                     Outcome::Changed,
+                     "Backup_2026-12-15 10:00:00",
+                     2,
+                     1},
+        PreviousCase{"RecordSavedByHandInBetweenIsPassedOver",
+                     {{"Backup_2026-12-15 10:00:00", Configuration},
+                      {"lab copy", Renamed},
+                      {"Backup_2026-12-15 11:30:00", LaterTimestamp}},
+                     3,
+                     Outcome::Unchanged,
+                     "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"LaterBackupsAreNotPrevious",
+                     {{"Backup_2026-12-15 09:00:00", Renamed},
+                      {"Backup_2026-12-15 10:00:00", Configuration},
+                      {"Backup_2026-12-15 11:30:00", LaterTimestamp},
+                      {"Backup_2026-12-15 12:00:00", Renamed}},
+                     3,
+                     Outcome::Unchanged,
+                     "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"SameNameAsThePreviousStillCompares",
+                     {{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 10:00:00", Renamed}},
+                     2,
+                     Outcome::Changed,
+                     "Backup_2026-12-15 10:00:00",
+                     2,
+                     1}),
+    [](const auto &info) { return info.param.name; });
+
+// A DiffIgnore.txt the comparison cannot use: nothing is compared, and the
+// reader's own message says why.
+struct IgnoreFileCase {
+    std::string name;
+    std::optional<QByteArray> contents;  // none: there is no such file
+};
+
+void PrintTo(const IgnoreFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnusableIgnoreFile : public BackupChangesTest, public ::testing::WithParamInterface<IgnoreFileCase> {};
+
+TEST_P(UnusableIgnoreFile, ComparesNothingAndGivesTheReadersMessage)
+{
+    if (GetParam().contents)
+        folder.write(QStringLiteral("DiffIgnore.txt"), *GetParam().contents);
+    store({{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 11:30:00", Renamed}});
+    const QString problem = ignoreFileProblem();
+    ASSERT_FALSE(problem.isEmpty());
+
+    const BackupChanges changes = compare(2);
+
+    EXPECT_EQ(changes.outcome, Outcome::NotCompared);
+    EXPECT_EQ(changes.failure, problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableIgnoreFile,
+                         ::testing::Values(IgnoreFileCase{"BadExpression", TimestampIgnored + "^interface (Gi\n"},
+                                           IgnoreFileCase{"Missing", std::nullopt}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(BackupChangesTest, DatabaseThatCannotBeReadComparesNothingAndSaysWhich)
+{
+    folder.write(QStringLiteral("DiffIgnore.txt"), TimestampIgnored);
+
+    const BackupChanges changes = compare(1, QStringLiteral("Missing"));
+
+    EXPECT_EQ(changes.outcome, Outcome::NotCompared);
+    EXPECT_TRUE(changes.failure.startsWith(QStringLiteral("the database Missing can not be read: ")))
+        << changes.failure.toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("ConfDB/Missing.db")));
+}
+
+}  // namespace

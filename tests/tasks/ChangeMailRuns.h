@@ -1,0 +1,106 @@
+#pragma once
+
+// What the end-to-end tests of the change mail share, for either runner: the
+// device's configurations, the task, and reading the mail and the run log.
+#include "SmtpTestServer.h"
+
+#include "tasks/ATTask.h"
+#include "tasks/TaskRunLog.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+namespace change_mail {
+
+const QByteArray DiffIgnore = "# The device stamps every configuration it shows.\n"
+                              "^! Last configuration change at \n";
+
+// As the device shows it, CR LF line ends.
+const QByteArray Configuration = "! Last configuration change at 10:00:00 UTC Mon Dec 14 2026\r\n"
+                                 "version 15.2\r\n"
+                                 "hostname core-1\r\n"
+                                 "interface Gi0/1\r\n"
+                                 " description uplink\r\n"
+                                 "!\r\n"
+                                 "end\r\n";
+
+inline QByteArray Replaced(QByteArray text, const QByteArray &line, const QByteArray &by)
+{
+    return text.replace(line, by);
+}
+
+const QByteArray LaterTimestamp = Replaced(Configuration, "10:00:00", "11:30:00");
+const QByteArray Renamed =
+    Replaced(LaterTimestamp, "hostname core-1\r\n", "hostname core-2\r\nip name-server 192.0.2.53\r\n");
+const QList<QByteArray> RenamedLines{"-hostname core-1", "+hostname core-2", "+ip name-server 192.0.2.53"};
+
+inline ATTask MailingChanges(ATTask task)
+{
+    task.MailChanges = true;
+    task.AdminEmail = "noc@example.com";
+    task.MailSender = "tessaly@example.org";
+    task.SmtpUser = SmtpTestServer::User;
+    task.SmtpPassword = SmtpTestServer::Password;
+    task.SmtpServer = "127.0.0.1";
+    return task;
+}
+
+// The text of a mail as its sender wrote it.
+inline QByteArray Body(const ReceivedMail &mail)
+{
+    return QByteArray::fromBase64(mail.data.mid(mail.data.indexOf("\r\n\r\n") + 4));
+}
+
+inline QList<QByteArray> HeaderLines(const ReceivedMail &mail)
+{
+    return mail.data.left(mail.data.indexOf("\r\n\r\n")).split('\n');
+}
+
+// The removed and added lines of the mail's unified diff.
+inline QList<QByteArray> ChangedLines(const ReceivedMail &mail)
+{
+    QList<QByteArray> changed;
+    const QByteArray body = Body(mail);
+    const QList<QByteArray> lines = body.mid(body.indexOf("\r\n--- ") + 2).split('\n');
+    for (QByteArray line : lines) {
+        line.chop(line.endsWith('\r') ? 1 : 0);
+        if ((line.startsWith('+') || line.startsWith('-')) && !line.startsWith("+++ ") && !line.startsWith("--- "))
+            changed.append(line);
+    }
+    return changed;
+}
+
+// Event and details of each line the log holds about changes and change
+// mails, in order.
+inline QList<QByteArray> ChangeEvents(const QString &programFolder)
+{
+    QFile log(TaskRunLogPath(programFolder));
+    QList<QByteArray> events;
+    if (!log.open(QIODevice::ReadOnly))
+        return events;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 5 && (fields[4] == "changes" || fields[4] == "change mail"))
+            events.append(fields[4] + '\t' + fields.mid(5).join('\t'));
+    }
+    return events;
+}
+
+inline QByteArray LogText(const QString &programFolder)
+{
+    QFile log(TaskRunLogPath(programFolder));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+const QByteArray FirstBackup = "changes\tfirst backup: nothing earlier to compare with";
+
+inline QByteArray ChangedSince(const QByteArray &record, const QByteArray &counts)
+{
+    return "changes\tchanged since " + record + ": " + counts;
+}
+
+// "+2 −1"
+const QByteArray RenamedCounts = "+2 \xE2\x88\x92" "1";
+
+}  // namespace change_mail

@@ -1,0 +1,163 @@
+// The change mail after Telnet backups, through RunTask as the scheduler and
+// the command line run a task: the scripted device on 127.0.0.1:23, aiosmtpd
+// on :25 and real SQLite files, in a private network namespace per test.
+#include "ChangeMailRuns.h"
+#include "TelnetTaskRunFixture.h"
+
+#include "ScriptedTelnetDevice.h"
+#include "TelnetBytes.h"
+
+#include "tasks/TaskRun.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace change_mail;
+using Device = ScriptedTelnetDevice;
+
+const QByteArray WillEcho = Bytes({telnet::Iac, telnet::Will, telnet::OptionEcho});
+
+class TelnetChangeMail : public TelnetTaskRunFixture {
+protected:
+    TelnetChangeMail() { folder.write(QStringLiteral("DiffIgnore.txt"), DiffIgnore); }
+
+    // One run of the task against a device that shows `configuration`.
+    TaskRunReport runShowing(const QByteArray &configuration)
+    {
+        const Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
+                             Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()});
+        TaskRunReport report = RunTask(model, index, env, TaskRunLimits{TestLimits(), {}});
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
+        return report;
+    }
+
+    void confirm(const ATTask &task = MailingChanges(BackupTask()))
+    {
+        index = Confirm({{"Router#", "show running-config"}}, task);
+    }
+
+    int index = -1;
+    SmtpTestServer mail;
+};
+
+TEST_F(TelnetChangeMail, FirstBackupMailsNothing)
+{
+    confirm();
+
+    const TaskRunReport report = runShowing(Configuration);
+
+    ASSERT_TRUE(report.changes.has_value());
+    EXPECT_FALSE(report.changes->mail.has_value());
+    EXPECT_TRUE(mail.received().isEmpty());
+    EXPECT_EQ(ChangeEvents(folder.path()), QList<QByteArray>{FirstBackup});
+}
+
+// The second of two runs, after the first stored Configuration.
+struct SecondRun {
+    std::string name;
+    QByteArray configuration;
+    std::optional<QList<QByteArray>> mailedLines;  // none: no mail
+    QByteArray changes;                            // the log's details, after "since RECORD"
+};
+
+void PrintTo(const SecondRun &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TelnetSecondRun : public TelnetChangeMail, public ::testing::WithParamInterface<SecondRun> {};
+
+TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
+{
+    const SecondRun &c = GetParam();
+    confirm();
+    const TaskRunReport first = runShowing(Configuration);
+    ASSERT_TRUE(mail.received().isEmpty());
+
+    const TaskRunReport second = runShowing(c.configuration);
+
+    const std::vector<StoredRecord> records = StoredRecords();
+    ASSERT_EQ(records.size(), 2u) << "both backups are kept, changed or not";
+    const QList<ReceivedMail> mails = mail.received();
+    if (!c.mailedLines) {
+        EXPECT_TRUE(mails.isEmpty());
+        EXPECT_EQ(ChangeEvents(folder.path()),
+                  (QList<QByteArray>{FirstBackup, "changes\tunchanged since " + first.recordName}));
+        return;
+    }
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"noc@example.com"});
+    EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.1 changed\r"));
+    const QByteArray body = Body(mails[0]);
+    EXPECT_TRUE(body.contains("Previous backup: " + first.recordName + "\r\n")) << body.constData();
+    EXPECT_TRUE(body.contains("This backup:     " + second.recordName + "\r\n")) << body.constData();
+    EXPECT_EQ(ChangedLines(mails[0]), *c.mailedLines) << body.constData();
+    EXPECT_EQ(ChangeEvents(folder.path()),
+              (QList<QByteArray>{FirstBackup, ChangedSince(first.recordName, c.changes), "change mail\tsent"}));
+    EXPECT_FALSE(LogText(folder.path()).contains(SmtpTestServer::Password));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, TelnetSecondRun,
+    ::testing::Values(SecondRun{"Changed", Renamed, RenamedLines, RenamedCounts},
+                      SecondRun{"OnlyTheTimestampChanged", LaterTimestamp, std::nullopt, {}},
+                      SecondRun{"LineRemovedAtTheEnd", Replaced(Configuration, "!\r\nend\r\n", "!\r\n"),
+                                QList<QByteArray>{"-end"}, "+0 \xE2\x88\x92" "1"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(TelnetChangeMail, BadIgnoreFileIsLoggedAndMailsNothing)
+{
+    folder.write(QStringLiteral("DiffIgnore.txt"), DiffIgnore + "^interface (Gi\n");
+    confirm();
+    runShowing(Configuration);
+
+    const TaskRunReport second = runShowing(Renamed);
+
+    EXPECT_EQ(StoredRecords().size(), 2u);
+    ASSERT_TRUE(second.changes.has_value());
+    EXPECT_EQ(second.changes->outcome, BackupChanges::Outcome::NotCompared);
+    EXPECT_TRUE(second.changes->failure.contains(QStringLiteral("DiffIgnore.txt")))
+        << second.changes->failure.toStdString();
+    const QByteArray notCompared = "changes\tnot compared: " + second.changes->failure.toUtf8();
+    EXPECT_EQ(ChangeEvents(folder.path()), (QList<QByteArray>{notCompared, notCompared}));
+    EXPECT_TRUE(mail.received().isEmpty());
+}
+
+TEST_F(TelnetChangeMail, MailThatFailsLosesNoBackupAndIsLogged)
+{
+    ATTask task = MailingChanges(BackupTask());
+    task.SmtpPassword = "wrong-mail-password";
+    confirm(task);
+    const TaskRunReport first = runShowing(Configuration);
+
+    const TaskRunReport second = runShowing(Renamed);
+
+    const std::vector<StoredRecord> records = StoredRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].name, second.recordName);
+    ASSERT_TRUE(second.changes && second.changes->mail);
+    EXPECT_FALSE(second.changes->mail->outcome.sent);
+    const QList<QByteArray> events = ChangeEvents(folder.path());
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[1], ChangedSince(first.recordName, RenamedCounts));
+    EXPECT_TRUE(events[2].startsWith("change mail\tnot sent: ")) << events[2].constData();
+    EXPECT_FALSE(LogText(folder.path()).contains("wrong-mail-password"));
+    EXPECT_TRUE(mail.received().isEmpty());
+}
+
+TEST_F(TelnetChangeMail, TaskThatDoesNotMailChangesComparesNothing)
+{
+    confirm(BackupTask());
+    runShowing(Configuration);
+
+    const TaskRunReport second = runShowing(Renamed);
+
+    EXPECT_FALSE(second.changes.has_value());
+    EXPECT_TRUE(ChangeEvents(folder.path()).isEmpty());
+    EXPECT_TRUE(mail.received().isEmpty());
+}
+
+}  // namespace
