@@ -5,6 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+QString StartPassedText()
+{
+    return QStringLiteral("The start time of this task had already passed, so it will never run: "
+                          "define it again with a later start time.");
+}
+
 QString TaskTableFullText()
 {
     return QStringLiteral("No more automatic tasks can be defined: "
@@ -101,6 +107,19 @@ bool TaskModel::ScheduleEndedAfterRun(int index) const
 {
     CheckConfirmed(index);
     return endedAfterRun_[index];
+}
+
+void TaskModel::EndScheduleStartPassed(int index)
+{
+    CheckConfirmed(index);
+    TaskTimers[index]->stop();
+    startPassed_[index] = true;
+}
+
+bool TaskModel::StartPassedAtConfirm(int index) const
+{
+    CheckConfirmed(index);
+    return startPassed_[index];
 }
 
 void TaskModel::SetNextStart(int index, const QByteArray &date, const QByteArray &time)

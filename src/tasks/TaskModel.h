@@ -22,6 +22,8 @@ enum class ConfirmOutcome {
 
 // Why no further task can be defined in this run of the program.
 QString TaskTableFullText();
+// Why a task just confirmed will never run.
+QString StartPassedText();
 
 // The automatic tasks of one program run: the task, dialogue and Telnet run
 // tables and the schedule timers, each indexed by task number minus one.
@@ -68,6 +70,10 @@ public:
     // Stops the timer of a task whose last run has started, which is no cancel.
     void EndScheduleAfterRun(int index);
     bool ScheduleEndedAfterRun(int index) const;
+    // Stops the timer of a task whose start moment had passed at Confirm, so
+    // that no tick could ever start it.
+    void EndScheduleStartPassed(int index);
+    bool StartPassedAtConfirm(int index) const;
     // GUI thread: the next start moment of a confirmed looping task, as
     // DateText and TimeText make them. No run reads them.
     void SetNextStart(int index, const QByteArray &date, const QByteArray &time);
@@ -103,6 +109,7 @@ private:
     // GUI thread only, like the timers they explain.
     std::array<bool, Capacity> canceled_{};
     std::array<bool, Capacity> endedAfterRun_{};
+    std::array<bool, Capacity> startPassed_{};
     // Guards the Telnet run slots and the SSH run flags, which run threads change.
     std::mutex runSlotsLock_;
 };

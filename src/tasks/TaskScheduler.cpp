@@ -66,6 +66,11 @@ void TaskScheduler::taskConfirmed(int index)
 {
     // The second of Confirm is still to be dealt with: a tick within it would have started the run.
     checkedThrough_[index] = clock_().toSecsSinceEpoch() - 1;
+    const ATTask &task = model_.Task(index);
+    const std::optional<QDateTime> start = ParseDateTimeText(task.StartDate, task.StartTime);
+    // No tick could ever start it: say so in the task's state instead of ticking for ever.
+    if (start && start->toSecsSinceEpoch() <= checkedThrough_[index])
+        model_.EndScheduleStartPassed(index);
 }
 
 void TaskScheduler::ScheduleTick(int index)

@@ -18,8 +18,9 @@
 // previous tick (or its Confirm) looked at and not after the present second.
 // So a start second in which no tick fell (a busy GUI thread, a suspended
 // machine) still runs once, late, while a moment already past at Confirm never
-// runs. A looping task's next start is then the tick's moment plus its
-// interval; a one-shot task's schedule ends once its run has started.
+// runs: its timer is stopped at Confirm and the model says why. A looping
+// task's next start is then the tick's moment plus its interval; a one-shot
+// task's schedule ends once its run has started.
 class TaskScheduler : public QObject {
     Q_OBJECT
 public:

@@ -236,8 +236,12 @@ void TMainForm::MyTreeChange(QTreeWidgetItem *node)
         return;
     MyConf->selectRange(found, static_cast<int>(text.size()));
     MyConf->setFocus();
-    if (MyConf->caretLine() - LastCaretLine > NavigationScrollThreshold)
+    if (MyConf->caretLine() - LastCaretLine > NavigationScrollThreshold) {
         MyConf->scrollByLines(NavigationScrollThreshold);
+        // A line reached by scrolling up sits at the top edge, where the extra
+        // lines would push it out; only then does this undo them.
+        MyConf->ensureCursorVisible();
+    }
     LastCaretLine = MyConf->caretLine();
 }
 

@@ -7,6 +7,7 @@
 #include "confdb/DatabaseFolder.h"
 #include "tasks/DateTimeText.h"
 #include "tasks/TaskModel.h"
+#include "tasks/TaskScheduler.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/DefParaForm.h"
 #include "tasks/ui/InteractionControl.h"
@@ -242,6 +243,35 @@ TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
     EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "show running-config");
     EXPECT_TRUE(tasks.TaskTimerActive(0));
     EXPECT_FALSE(wizard.isVisible());
+}
+
+TEST_F(AutoBkFormTest, ConfirmOfAStartThatHasPassedSaysTheTaskWillNeverRun)
+{
+    // The program's scheduler decides at Confirm; its clock stands a minute after the program start.
+    const QDateTime now = ProgramStart.addSecs(60);
+    TaskScheduler scheduler{tasks, TaskRunEnvironment{}, [now] { return now; },
+                            [](TaskModel &, int, const TaskRunEnvironment &) {}};
+    struct StartCase {
+        const char *name;
+        QDateTime start;
+        QStringList messages;
+    };
+    const std::vector<StartCase> cases{
+        {"a second before Confirm", now.addSecs(-1), {StartPassedText()}},
+        {"in the second of Confirm", now, {}},
+        {"later", now.addSecs(60), {}},
+    };
+    for (const StartCase &startCase : cases) {
+        SCOPED_TRACE(startCase.name);
+        captured.messages.clear();
+        FillValidTask();
+        wizard.DbName->setText(QStringLiteral("Backups%1").arg(tasks.TaskCount()));
+        wizard.DatePicker->setDate(startCase.start.date());
+        wizard.TimePicker->setTime(startCase.start.time());
+        wizard.ConfirmBtn->click();
+        ASSERT_EQ(tasks.TaskCount(), &startCase - cases.data() + 1);
+        EXPECT_EQ(captured.messages, startCase.messages);
+    }
 }
 
 TEST_F(AutoBkFormTest, RunOnlyTelnetTaskWithoutAlarmTakesNothingItDoesNotUse)
@@ -630,11 +660,14 @@ struct IntervalTyping {
 TEST_F(AutoBkFormTest, IntervalFieldsAcceptOnlyNumbersInTheirRanges)
 {
     wizard.TimeSelect->Item(1)->click();
+    EXPECT_EQ(wizard.HourIntEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(wizard.MinIntEdit->text(), QStringLiteral("1"));
     const IntervalTyping cases[] = {
         {&TAutoBkForm::HourIntEdit, "1000", QStringLiteral("1000")},
         {&TAutoBkForm::HourIntEdit, "1001", QStringLiteral("100")},
         {&TAutoBkForm::HourIntEdit, "x-5h", QStringLiteral("5")},
         {&TAutoBkForm::MinIntEdit, "59", QStringLiteral("59")},
+        {&TAutoBkForm::MinIntEdit, "0", QStringLiteral("0")},
         {&TAutoBkForm::MinIntEdit, "60", QStringLiteral("6")},
         {&TAutoBkForm::MinIntEdit, "a7.", QStringLiteral("7")},
     };

@@ -133,6 +133,8 @@ TEST_F(AutoTaskControlFormTest, StatusComesFromWhatTheScheduleDid)
          "Canceled"},
         {"looping run failed", Looping(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
         {"one-shot canceled", OneShot(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
+        {"looping, start passed at Confirm", Looping(), [](TaskModel &t, int i) { t.EndScheduleStartPassed(i); },
+         "Start passed"},
     };
     for (const StatusCase &statusCase : cases)
         statusCase.happened(tasks, confirm(statusCase.task));

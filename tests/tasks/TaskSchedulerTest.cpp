@@ -153,9 +153,22 @@ TEST_P(OneShotTaskTest, RunsOnceWhenItsMomentHasComeSinceThePreviousTick)
         tickAt(index, msecs);
 
     EXPECT_EQ(runs(), oneShot.runs);
-    // A task that has not run keeps its timer, whose ticks stay harmless.
-    EXPECT_EQ(tasks.TaskTimerActive(index), oneShot.runs == 0);
+    const bool startPassed = oneShot.startAfterSeconds < 0;
+    // A task that may still run keeps its timer; one whose start had passed never could.
+    EXPECT_EQ(tasks.TaskTimerActive(index), oneShot.runs == 0 && !startPassed);
+    EXPECT_EQ(tasks.StartPassedAtConfirm(index), startPassed);
     EXPECT_EQ(tasks.ScheduleEndedAfterRun(index), oneShot.runs == 1);
+    EXPECT_FALSE(tasks.TaskCanceled(index));
+}
+
+TEST_F(TaskSchedulerTest, LoopingTaskWhoseStartHadPassedNeverRunsAndSaysSo)
+{
+    const int index = confirm(-60, "0", "1");
+    EXPECT_TRUE(tasks.StartPassedAtConfirm(index));
+    EXPECT_FALSE(tasks.TaskTimerActive(index));
+    for (const qint64 msecs : {500, 60'000, 120'000})
+        tickAt(index, msecs);
+    EXPECT_EQ(runs(), 0);
     EXPECT_FALSE(tasks.TaskCanceled(index));
 }
 

@@ -285,6 +285,79 @@ TEST_F(MainFormTest, TreeNavigationFindsWholeWordsAndScrollsFiveMoreLinesGoingDo
     EXPECT_EQ(form().LastCaretLine, 3);
 }
 
+// A navigation from the tree after the sample, from where the view or the
+// caret was left, must end with the chosen line inside the pane.
+class TreeNavigationShowsTheLine : public MainFormTest {
+protected:
+    TreeNavigationShowsTheLine()
+    {
+        form().resize(1242, 400);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        form().SampleClick();
+    }
+
+    void choose(const QString &nodeText)
+    {
+        const QList<QTreeWidgetItem *> nodes = form().MyTree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(nodes.isEmpty()) << nodeText.toStdString();
+        form().MyTree->setCurrentItem(nodes.first());
+        ASSERT_EQ(pane().textCursor().selectedText(), nodeText);
+    }
+
+    void expectChosenLineShown()
+    {
+        const QRect shown = pane().viewport()->rect();
+        EXPECT_TRUE(shown.contains(pane().cursorRect()))
+            << "line " << pane().caretLine() << " at y " << pane().cursorRect().y() << ", pane shows 0.."
+            << shown.height();
+    }
+
+    void scrollToTheTop() { pane().verticalScrollBar()->setValue(0); }
+    void scrollToTheEnd() { pane().verticalScrollBar()->setValue(pane().verticalScrollBar()->maximum()); }
+
+    void reloadTheSampleText()
+    {
+        choosers.files = {DataFolder + "/Sample/LA_World_Trade_Center_Core_Switch_Config.txt"};
+        form().OpenConfClick();
+    }
+};
+
+TEST_F(TreeNavigationShowsTheLine, ChoiceBelowTheLastOneAfterScrollingPastIt)
+{
+    scrollToTheTop();
+    choose("hostname");
+    expectChosenLineShown();
+    scrollToTheEnd();
+    choose("standby");
+    expectChosenLineShown();
+}
+
+TEST_F(TreeNavigationShowsTheLine, ChoicesInNewTextAfterTheCaretWasFarDown)
+{
+    scrollToTheTop();
+    choose("neighbor");
+    expectChosenLineShown();
+    reloadTheSampleText();
+    choose("ntp server");  // below the remembered line
+    expectChosenLineShown();
+    choose("standby");  // above it
+    expectChosenLineShown();
+}
+
+// The first choice after the sample: the analysis left the view at its last
+// highlight, the end of the text, and no line is remembered yet.
+class FirstTreeNavigationAfterTheSample : public TreeNavigationShowsTheLine,
+                                          public ::testing::WithParamInterface<const char *> {};
+
+INSTANTIATE_TEST_SUITE_P(Nodes, FirstTreeNavigationAfterTheSample,
+                         ::testing::Values("hostname", "standby", "ntp server"));
+
+TEST_P(FirstTreeNavigationAfterTheSample, ShowsTheChosenLine)
+{
+    choose(GetParam());
+    expectChosenLineShown();
+}
+
 TEST_F(MainFormTest, FindNextWalksEveryHitThenReportsTheEnd)
 {
     pane().setConfigurationText("vlan 1\nVLAN 2\nvlans 3\nvlan 4");

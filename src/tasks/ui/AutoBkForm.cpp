@@ -54,11 +54,11 @@ void SetFieldsEnabled(std::initializer_list<QWidget *> fields, bool enabled)
         SetFieldEnabled(*field, enabled);
 }
 
-QSpinBox *IntervalField(const char *objectName, int minimum, int maximum)
+QSpinBox *IntervalField(const char *objectName, int minimum, int maximum, int initial)
 {
     auto *field = NamedWidget<QSpinBox>(objectName);
     field->setRange(minimum, maximum);
-    field->setValue(minimum);
+    field->setValue(initial);
     return field;
 }
 
@@ -98,8 +98,9 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
            QStringLiteral("Start backup at the specified time, and loop execution after a period of time ")})),
       DatePicker(NamedWidget<QDateEdit>("DatePicker")),
       TimePicker(NamedWidget<QTimeEdit>("TimePicker")),
-      HourIntEdit(IntervalField("HourIntEdit", 0, 1000)),
-      MinIntEdit(IntervalField("MinIntEdit", 1, 59)),
+      HourIntEdit(IntervalField("HourIntEdit", 0, 1000, 0)),
+      // 0 minutes as well, so whole hours (a daily 24 h 0 min) can be typed.
+      MinIntEdit(IntervalField("MinIntEdit", 0, 59, 1)),
       MethodSelect(new RadioGroup("MethodSelect", QStringLiteral("Backup Method"),
                                   {QStringLiteral("Telnet"), QStringLiteral("Ssh")})),
       SSHAuth(NamedWidget<QGroupBox>("SSHAuth", QStringLiteral("SSH Authentication"))),
@@ -341,6 +342,9 @@ void TAutoBkForm::ConfirmBtnClick()
     switch (tasks_.ConfirmTask(task)) {
     case ConfirmOutcome::Confirmed:
         accept();
+        // The scheduler has looked at the new task already: tell what the monitor will show.
+        if (tasks_.StartPassedAtConfirm(tasks_.TaskCount() - 1))
+            ShowMessage(StartPassedText());
         return;
     case ConfirmOutcome::TableFull:
         ShowMessage(TaskTableFullText());

@@ -37,7 +37,7 @@ enum Column {
 constexpr int ColumnWidths[ColumnCount] = {64, 88, 79, 101, 100, 77, 82, 83, 65, 62, 64};
 constexpr int GridHeight = 260;
 
-enum class TaskState { NotStarted, Running, Finished, Canceled };
+enum class TaskState { NotStarted, Running, Finished, Canceled, StartPassed };
 
 // From what the task's schedule really did, never from the texts shown before.
 TaskState StateOf(const TaskModel &tasks, int index)
@@ -46,6 +46,8 @@ TaskState StateOf(const TaskModel &tasks, int index)
         return TaskState::Canceled;
     if (tasks.ScheduleEndedAfterRun(index))
         return TaskState::Finished;
+    if (tasks.StartPassedAtConfirm(index))
+        return TaskState::StartPassed;
     return tasks.Task(index).LoopEnabled ? TaskState::Running : TaskState::NotStarted;
 }
 
@@ -58,6 +60,8 @@ QString StatusText(TaskState state)
         return QStringLiteral("Running");
     case TaskState::Finished:
         return QStringLiteral("Finished");
+    case TaskState::StartPassed:
+        return QStringLiteral("Start passed");
     case TaskState::Canceled:
         break;
     }
@@ -160,10 +164,12 @@ void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &l
     TaskGrid->setItem(index, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
     const TaskState state = StateOf(tasks_, index);
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
-    statusCell->setToolTip(LastRunText(lastLines, index + 1));
+    statusCell->setToolTip(state == TaskState::StartPassed
+                               ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
+                               : LastRunText(lastLines, index + 1));
     TaskGrid->setItem(index, StatusColumn, statusCell);
     TaskGrid->setItem(index, ActionColumn, ReadOnlyCell(QString()));
-    if (state == TaskState::Finished || state == TaskState::Canceled)
+    if (state == TaskState::Finished || state == TaskState::Canceled || state == TaskState::StartPassed)
         return;
     // A cell widget moves with its row when the grid scrolls.
     auto *cancel = NamedWidget<QPushButton>("Cancel", QStringLiteral("Cancel"));
