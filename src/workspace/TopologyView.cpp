@@ -31,7 +31,14 @@ TopologyView::TopologyView(QWidget *parent) : QLabel(parent)
 void TopologyView::showPicture(const QString &path)
 {
     QImageReader reader(path, DecoderFor(path));
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        // A bitmap stored from a file named ".BMP" comes back as "outfile.jpg":
+        // the bytes, not the name, say what they are.
+        QImageReader byContent(path);
+        byContent.setDecideFormatFromContent(true);
+        picture = byContent.read();
+    }
     if (picture.isNull())
         throw PictureError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()));
     setPixmap(QPixmap::fromImage(picture));

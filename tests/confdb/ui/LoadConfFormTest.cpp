@@ -115,6 +115,19 @@ TEST_F(LoadConfFormTest, LoadReplacesTheTextAndShowsTheStoredPictureThroughOutfi
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
+// A bitmap opened as "MAP.BMP" is stored as it is; loading names it "outfile.jpg".
+TEST_F(LoadConfFormTest, StoredBitmapIsShownThoughItsScratchFileIsNamedJpg)
+{
+    const QByteArray bitmap = PictureOf(Qt::green, "BMP");
+    saveRecord("bitmap", "hostname R4", bitmap);
+    showFor("ConfDB");
+    chooseAndLoad("bitmap");
+
+    EXPECT_EQ(outfileBytes(), bitmap);
+    EXPECT_TRUE(ShowsColour(picture, Qt::green));
+    EXPECT_TRUE(capture.messages.isEmpty());
+}
+
 TEST_F(LoadConfFormTest, RecordWithoutPictureLeavesThePictureShown)
 {
     picture.showPicture(pictureFile("shown.jpg", JpegOf(Qt::red)));

@@ -51,15 +51,20 @@ inline void DoubleClickEntry(QListWidget &list, const QString &text)
 }
 
 // A small one-colour JPEG file's bytes.
-inline QByteArray JpegOf(const QColor &colour)
+inline QByteArray PictureOf(const QColor &colour, const char *format)
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+inline QByteArray JpegOf(const QColor &colour)
+{
+    return PictureOf(colour, "JPEG");
 }
 
 // Whether the view shows a picture of about that colour (JPEG is lossy).
