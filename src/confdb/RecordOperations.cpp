@@ -1,6 +1,7 @@
 #include "confdb/RecordOperations.h"
 
 #include "confdb/DatabaseFolder.h"
+#include "confdb/RecordQuery.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
 
@@ -9,12 +10,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// A name that would lead out of the database folder is opened nowhere.
-DbStatus NotADatabaseName(const QString &databaseName)
-{
-    return {DbOutcome::OpenFailed, NotADatabaseNameText(databaseName)};
-}
 
 // The whole picture file; none when there is no path or the file cannot be read.
 QByteArray ReadPicture(const QString &picturePath)
@@ -32,41 +27,22 @@ QByteArray ReadPicture(const QString &picturePath)
 
 RecordNamesResult ListRecordNames(const QString &programFolder, const QString &databaseName)
 {
-    if (!IsDatabaseName(databaseName))
-        return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
-    if (!connection.isOpen())
-        return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
-    DbStatement statement(connection, SelectAllRecordsSql(RecordTableFor(databaseName)));
-    if (!statement.isPrepared())
-        return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}, {}};
+    RecordQuery query(programFolder, databaseName, SelectAllRecordsSql(RecordTableFor(databaseName)));
+    if (!query.status().done())
+        return {query.status(), {}};
+    DbStatement &statement = query.statement();
     RecordNamesResult result;
     int code;
     while ((code = statement.step()) == SQLITE_ROW)
         result.names.append(statement.text(RecordNameColumn));
     if (code != SQLITE_DONE)
-        result.status = DbStatus{DbOutcome::StepFailed, statement.failureText()};
+        result.status = query.stepFailure();
     return result;
 }
 
 LoadResult LoadConfigRecord(const QString &programFolder, const QString &databaseName, const QByteArray &recordName)
 {
-    if (!IsDatabaseName(databaseName))
-        return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
-    if (!connection.isOpen())
-        return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
-    DbStatement statement(connection, SelectRecordSql(RecordTableFor(databaseName)));
-    if (!statement.isPrepared() || !statement.bindText(1, recordName))
-        return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}, {}};
-    switch (statement.step()) {
-    case SQLITE_ROW:
-        return {{}, StoredRecord{statement.text(ConfigTextColumn), statement.blob(PictureColumn)}};
-    case SQLITE_DONE:
-        return {};
-    default:
-        return {DbStatus{DbOutcome::StepFailed, statement.failureText()}, {}};
-    }
+    return LoadFirstRecord(programFolder, databaseName, SelectRecordSql(RecordTableFor(databaseName)), recordName);
 }
 
 SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &recordName, const QByteArray &text,
@@ -94,15 +70,10 @@ SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &reco
 DeleteResult DeleteConfigRecords(const QString &programFolder, const QString &databaseName,
                                  const QByteArray &recordName)
 {
-    if (!IsDatabaseName(databaseName))
-        return {NotADatabaseName(databaseName), 0};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
-    if (!connection.isOpen())
-        return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, 0};
-    DbStatement statement(connection, DeleteRecordsSql(RecordTableFor(databaseName)));
-    if (!statement.isPrepared() || !statement.bindText(1, recordName))
-        return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}, 0};
-    if (statement.step() != SQLITE_DONE)
-        return {DbStatus{DbOutcome::StepFailed, statement.failureText()}, 0};
-    return {{}, connection.changes()};
+    RecordQuery query(programFolder, databaseName, DeleteRecordsSql(RecordTableFor(databaseName)), recordName);
+    if (!query.status().done())
+        return {query.status(), 0};
+    if (query.statement().step() != SQLITE_DONE)
+        return {query.stepFailure(), 0};
+    return {{}, query.connection().changes()};
 }

@@ -1,6 +1,6 @@
 #include "confdb/RecordSummaries.h"
 
-#include "confdb/DatabaseFolder.h"
+#include "confdb/RecordQuery.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
 
@@ -23,6 +23,14 @@ const char *SelectRecordByIdSql(RecordTable table)
                                               : "select * from BackupData where id = CAST(?1 AS INTEGER)";
 }
 
+// Latest first; the texts are never read.
+const char *SelectEarlierRecordsSql(RecordTable table)
+{
+    return table == RecordTable::ConfigRecord
+               ? "select id, RecordName from ConfigRecord where id < CAST(?1 AS INTEGER) order by id desc"
+               : "select id, RecordName from BackupData where id < CAST(?1 AS INTEGER) order by id desc";
+}
+
 constexpr int SummaryIdColumn = 0;
 constexpr int SummaryNameColumn = 1;
 constexpr int SummaryBytesColumn = 2;
@@ -33,23 +41,14 @@ qint64 IntegerColumn(const DbStatement &statement, int column)
     return statement.textView(column).toLongLong();
 }
 
-DbStatus NotADatabaseName(const QString &databaseName)
-{
-    return {DbOutcome::OpenFailed, NotADatabaseNameText(databaseName)};
-}
-
 } // namespace
 
 RecordSummariesResult ListRecordSummaries(const QString &programFolder, const QString &databaseName)
 {
-    if (!IsDatabaseName(databaseName))
-        return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
-    if (!connection.isOpen())
-        return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
-    DbStatement statement(connection, SelectSummariesSql(RecordTableFor(databaseName)));
-    if (!statement.isPrepared())
-        return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}, {}};
+    RecordQuery query(programFolder, databaseName, SelectSummariesSql(RecordTableFor(databaseName)));
+    if (!query.status().done())
+        return {query.status(), {}};
+    DbStatement &statement = query.statement();
     RecordSummariesResult result;
     int code;
     while ((code = statement.step()) == SQLITE_ROW)
@@ -57,26 +56,30 @@ RecordSummariesResult ListRecordSummaries(const QString &programFolder, const QS
                                             statement.text(SummaryNameColumn),
                                             IntegerColumn(statement, SummaryBytesColumn)});
     if (code != SQLITE_DONE)
-        result.status = DbStatus{DbOutcome::StepFailed, statement.failureText()};
+        result.status = query.stepFailure();
     return result;
+}
+
+EarlierRecordResult FindEarlierRecord(const QString &programFolder, const QString &databaseName, qint64 id,
+                                      const QByteArray &namePrefix)
+{
+    RecordQuery query(programFolder, databaseName, SelectEarlierRecordsSql(RecordTableFor(databaseName)),
+                      QByteArray::number(id));
+    if (!query.status().done())
+        return {query.status(), {}, {}};
+    DbStatement &statement = query.statement();
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        if (statement.textView(SummaryNameColumn).startsWith(namePrefix))
+            return {{}, IntegerColumn(statement, SummaryIdColumn), statement.text(SummaryNameColumn)};
+    }
+    if (code != SQLITE_DONE)
+        return {query.stepFailure(), {}, {}};
+    return {};
 }
 
 LoadResult LoadConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id)
 {
-    if (!IsDatabaseName(databaseName))
-        return {NotADatabaseName(databaseName), {}};
-    DbConnection connection(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
-    if (!connection.isOpen())
-        return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}, {}};
-    DbStatement statement(connection, SelectRecordByIdSql(RecordTableFor(databaseName)));
-    if (!statement.isPrepared() || !statement.bindText(1, QByteArray::number(id)))
-        return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}, {}};
-    switch (statement.step()) {
-    case SQLITE_ROW:
-        return {{}, StoredRecord{statement.text(ConfigTextColumn), statement.blob(PictureColumn)}};
-    case SQLITE_DONE:
-        return {};
-    default:
-        return {DbStatus{DbOutcome::StepFailed, statement.failureText()}, {}};
-    }
+    return LoadFirstRecord(programFolder, databaseName, SelectRecordByIdSql(RecordTableFor(databaseName)),
+                           QByteArray::number(id));
 }

@@ -1,6 +1,6 @@
 #include "search/SearchDatabases.h"
 
-#include "confdb/DatabaseFolder.h"
+#include "confdb/RecordQuery.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
 #include "search/LineMatcher.h"
@@ -20,14 +20,10 @@ public:
     bool search(const QString &databaseName)
     {
         fileName_ = databaseName + QStringLiteral(".db");
-        if (!IsDatabaseName(databaseName))
-            return stop(NotADatabaseNameText(databaseName));
-        DbConnection connection(ConfigDbPath(programFolder_, databaseName), DbOpenMode::ExistingOnly);
-        if (!connection.isOpen())
-            return stop(connection.errorText());
-        DbStatement statement(connection, SelectAllRecordsSql(RecordTableFor(databaseName)));
-        if (!statement.isPrepared())
-            return stop(connection.errorText());
+        RecordQuery query(programFolder_, databaseName, SelectAllRecordsSql(RecordTableFor(databaseName)));
+        if (!query.status().done())
+            return stop(query.status().detail);
+        DbStatement &statement = query.statement();
         int code;
         while ((code = statement.step()) == SQLITE_ROW) {
             if (!searchRecord(statement.textView(RecordNameColumn), statement.textView(ConfigTextColumn))) {

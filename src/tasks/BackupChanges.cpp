@@ -45,29 +45,23 @@ BackupChanges Compare(const QString &programFolder, const QString &databaseName,
     // Read first, so a bad file shows in the log from the very first backup on.
     const VolatileLines volatileLines = VolatileLines::FromFile(DiffIgnoreFilePath(programFolder));
 
-    const RecordSummariesResult summaries = ListRecordSummaries(programFolder, databaseName);
-    if (!summaries.status.done())
-        return NotCompared(DatabaseFailure(databaseName, summaries.status));
-    const RecordSummary *previous = nullptr;
-    for (const RecordSummary &summary : summaries.records) {
-        if (summary.id < storedId && summary.name.startsWith(BackupNamePrefix)
-            && (!previous || summary.id > previous->id))
-            previous = &summary;
-    }
+    const EarlierRecordResult previous = FindEarlierRecord(programFolder, databaseName, storedId, BackupNamePrefix);
+    if (!previous.status.done())
+        return NotCompared(DatabaseFailure(databaseName, previous.status));
     BackupChanges changes;
-    if (!previous) {
+    if (!previous.id) {
         changes.outcome = BackupChanges::Outcome::FirstBackup;
         return changes;
     }
-    const RecordText before = LoadText(programFolder, databaseName, previous->id,
-                                       QStringLiteral("the previous backup ") + QString::fromUtf8(previous->name));
+    const RecordText before = LoadText(programFolder, databaseName, *previous.id,
+                                       QStringLiteral("the previous backup ") + QString::fromUtf8(previous.name));
     if (!before.text)
         return NotCompared(before.failure);
     const RecordText after = LoadText(programFolder, databaseName, storedId, QStringLiteral("the stored backup"));
     if (!after.text)
         return NotCompared(after.failure);
 
-    changes.previousRecord = previous->name;
+    changes.previousRecord = previous.name;
     changes.diff = CompareConfigurations(*before.text, *after.text, volatileLines, ContextLines);
     changes.outcome =
         changes.diff.identical() ? BackupChanges::Outcome::Unchanged : BackupChanges::Outcome::Changed;

@@ -99,6 +99,29 @@ TEST_F(RecordSummariesTest, UnknownIdIsDoneWithoutARecord)
     }
 }
 
+TEST_F(RecordSummariesTest, EarlierRecordIsTheLatestBeforeTheIdWithThePrefix)
+{
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup_1", "a");    // id 1
+    folder.addBackup("R1", "by hand", "b");     // id 2
+    folder.addBackup("R1", "Backup_3", "c");    // id 3
+    folder.addBackup("R1", "by hand 2", "d");   // id 4
+    folder.addBackup("R1", "Backup_5", "e");    // id 5
+
+    struct Case {
+        qint64 before;
+        std::optional<qint64> id;
+        QByteArray name;
+    };
+    for (const Case &c : {Case{5, 3, "Backup_3"}, Case{4, 3, "Backup_3"}, Case{3, 1, "Backup_1"},
+                          Case{2, 1, "Backup_1"}, Case{1, std::nullopt, {}}, Case{99, 5, "Backup_5"}}) {
+        const EarlierRecordResult earlier = FindEarlierRecord(folder.path(), "R1", c.before, "Backup_");
+        EXPECT_TRUE(earlier.status.done()) << c.before;
+        EXPECT_EQ(earlier.id, c.id) << c.before;
+        EXPECT_EQ(earlier.name, c.name) << c.before;
+    }
+}
+
 struct UnusableCase {
     const char *title;
     const char *database;
@@ -127,6 +150,9 @@ TEST_P(UnusableSummaryDatabase, FailsAndMakesNoFile)
     const LoadResult loaded = LoadConfigRecordById(folder.path(), c.database, 1);
     EXPECT_EQ(loaded.status.outcome, c.outcome);
     EXPECT_FALSE(loaded.record);
+    const EarlierRecordResult earlier = FindEarlierRecord(folder.path(), c.database, 2, "Backup_");
+    EXPECT_EQ(earlier.status.outcome, c.outcome);
+    EXPECT_FALSE(earlier.id);
 
     EXPECT_EQ(QDir(folder.filePath("ConfDB")).entryList(QDir::Files), before);
 }
