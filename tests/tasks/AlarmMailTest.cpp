@@ -4,6 +4,7 @@
 #include "tasks/DateTimeText.h"
 #include "Eventually.h"
 #include "SmtpTestServer.h"
+#include "TestMailServerSettings.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,12 +29,7 @@ ATTask AlarmTask()
     ATTask task;
     task.SendAlarm = true;
     task.AlarmKeyword = "%LINK-3-UPDOWN";
-    task.AdminEmail = "admin@example.com";
-    task.MailSender = "tessaly@example.org";
-    task.SmtpUser = SmtpTestServer::User;
-    task.SmtpPassword = SmtpTestServer::Password;
-    task.SmtpServer = "127.0.0.1";
-    return task;
+    return MailingThroughTestServer(task, "admin@example.com");
 }
 
 // A message's header lines (name, value) in order, and its body decoded.

@@ -3,6 +3,7 @@
 // What the end-to-end tests of the change mail share, for either runner: the
 // device's configurations, the task, and reading the mail and the run log.
 #include "SmtpTestServer.h"
+#include "TestMailServerSettings.h"
 
 #include "tasks/ATTask.h"
 #include "tasks/TaskRunLog.h"
@@ -38,12 +39,7 @@ const QList<QByteArray> RenamedLines{"-hostname core-1", "+hostname core-2", "+i
 inline ATTask MailingChanges(ATTask task)
 {
     task.MailChanges = true;
-    task.AdminEmail = "noc@example.com";
-    task.MailSender = "tessaly@example.org";
-    task.SmtpUser = SmtpTestServer::User;
-    task.SmtpPassword = SmtpTestServer::Password;
-    task.SmtpServer = "127.0.0.1";
-    return task;
+    return MailingThroughTestServer(task);
 }
 
 // The text of a mail as its sender wrote it.

@@ -4,6 +4,7 @@
 
 #include "Eventually.h"
 #include "SmtpTestServer.h"
+#include "TestMailServerSettings.h"
 
 #include "tasks/AlarmMail.h"
 
@@ -17,12 +18,7 @@ ATTask AlarmTask()
     ATTask task = BackupTask();
     task.SendAlarm = true;
     task.AlarmKeyword = Keyword;
-    task.AdminEmail = "noc@example.com";
-    task.MailSender = "tessaly@example.org";
-    task.SmtpUser = SmtpTestServer::User;
-    task.SmtpPassword = SmtpTestServer::Password;
-    task.SmtpServer = "127.0.0.1";
-    return task;
+    return MailingThroughTestServer(task);
 }
 
 // The text of a mail as its sender wrote it.

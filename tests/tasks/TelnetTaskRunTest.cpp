@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "ScriptedTelnetDevice.h"
 #include "SmtpTestServer.h"
+#include "TestMailServerSettings.h"
 #include "TelnetBytes.h"
 
 #include "tasks/DateTimeText.h"
@@ -386,14 +387,9 @@ TEST_P(Alarms, MailOncePerChunkThatBringsTheKeyword)
     SmtpTestServer server;
     Device device({Device::Send(WillEcho + "Router#"), Device::Await("show logging\r"),
                    Device::Send(Chunked(c.chunks)), Device::Close()});
-    ATTask task = BackupTask();
+    ATTask task = MailingThroughTestServer(BackupTask());
     task.SendAlarm = true;
     task.AlarmKeyword = "%LINK-3-UPDOWN";
-    task.AdminEmail = "noc@example.com";
-    task.MailSender = "tessaly@example.org";
-    task.SmtpUser = SmtpTestServer::User;
-    task.SmtpPassword = SmtpTestServer::Password;
-    task.SmtpServer = "127.0.0.1";
     const int index = Confirm({{"Router#", "show logging"}}, task);
 
     const TaskRunReport report = Run(index);
