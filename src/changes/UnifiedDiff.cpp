@@ -17,6 +17,12 @@ char Marker(DiffLineKind kind)
 
 } // namespace
 
+QByteArray HunkHeader(const DiffHunk &hunk)
+{
+    return "@@ -" + QByteArray::number(hunk.oldStart) + ',' + QByteArray::number(hunk.oldCount) + " +"
+           + QByteArray::number(hunk.newStart) + ',' + QByteArray::number(hunk.newCount) + " @@";
+}
+
 QByteArray RenderUnifiedDiff(const ConfigDiff &diff, const QByteArray &oldLabel, const QByteArray &newLabel)
 {
     if (diff.identical())
@@ -25,15 +31,7 @@ QByteArray RenderUnifiedDiff(const ConfigDiff &diff, const QByteArray &oldLabel,
     out.append("--- ").append(oldLabel).append('\n');
     out.append("+++ ").append(newLabel).append('\n');
     for (const DiffHunk &hunk : diff.hunks) {
-        out.append("@@ -")
-            .append(QByteArray::number(hunk.oldStart))
-            .append(',')
-            .append(QByteArray::number(hunk.oldCount))
-            .append(" +")
-            .append(QByteArray::number(hunk.newStart))
-            .append(',')
-            .append(QByteArray::number(hunk.newCount))
-            .append(" @@\n");
+        out.append(HunkHeader(hunk)).append('\n');
         for (const DiffLine &line : hunk.lines)
             out.append(Marker(line.kind)).append(line.text).append('\n');
     }

@@ -1,5 +1,7 @@
 #include "changes/ui/DiffRows.h"
 
+#include "changes/UnifiedDiff.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,12 +24,6 @@ bool IsChange(DiffRowKind kind)
     return kind == DiffRowKind::Removed || kind == DiffRowKind::Added;
 }
 
-QByteArray HeaderText(const DiffHunk &hunk)
-{
-    return "@@ -" + QByteArray::number(hunk.oldStart) + ',' + QByteArray::number(hunk.oldCount) + " +" +
-           QByteArray::number(hunk.newStart) + ',' + QByteArray::number(hunk.newCount) + " @@";
-}
-
 } // namespace
 
 DiffRows RowsOf(ConfigDiff &&diff)
@@ -39,7 +35,7 @@ DiffRows RowsOf(ConfigDiff &&diff)
     result.rows.reserve(rowCount);
 
     for (DiffHunk &hunk : diff.hunks) {
-        result.rows.push_back(DiffRow{DiffRowKind::HunkHeader, 0, 0, HeaderText(hunk)});
+        result.rows.push_back(DiffRow{DiffRowKind::HunkHeader, 0, 0, HunkHeader(hunk)});
         for (DiffLine &line : hunk.lines) {
             const DiffRowKind kind = RowKind(line.kind);
             if (IsChange(kind) && !IsChange(result.rows.back().kind))
