@@ -4,6 +4,7 @@
 #include "tasks/TaskRunLog.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -36,22 +37,10 @@ TaskRunReport Reported(const ATTask &task, int index, Runner run)
     }
 }
 
-// Ends the task's SSH run however the run ends.
-class SshRunFlag {
-public:
-    SshRunFlag(TaskModel &model, int index) : model_(model), index_(index) {}
-    ~SshRunFlag() { model_.EndSshRun(index_); }
-    SshRunFlag(const SshRunFlag &) = delete;
-    SshRunFlag &operator=(const SshRunFlag &) = delete;
-
-private:
-    TaskModel &model_;
-    int index_;
-};
-
 TaskRunReport RunSsh(TaskModel &model, int index, const TaskRunEnvironment &env, const SshRunLimits &limits)
 {
-    const SshRunFlag running(model, index);
+    // The task's SSH run ends however the run ends.
+    const auto running = qScopeGuard([&model, index] { model.EndSshRun(index); });
     if (!PrepareSshLibraryForRun()) {
         if (env.showMessage)
             env.showMessage(SshInitFailedText);

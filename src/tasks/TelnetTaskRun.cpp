@@ -7,6 +7,8 @@
 #include "tasks/BackupStore.h"
 #include "tasks/DateTimeText.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -49,19 +51,6 @@ enum class Phase {
     Ended,         // after the last line the device fell silent or closed
     Failed,
     Cut,           // the overall limit came first
-};
-
-// Frees the run's state in the model whatever way the run ends.
-class RunStateRelease {
-public:
-    RunStateRelease(TaskModel &model, int index) : model_(model), index_(index) {}
-    ~RunStateRelease() { model_.EndTelnetRun(index_); }
-    RunStateRelease(const RunStateRelease &) = delete;
-    RunStateRelease &operator=(const RunStateRelease &) = delete;
-
-private:
-    TaskModel &model_;
-    const int index_;
 };
 
 // One run. The run's thread connects, watches the clock and finishes; the
@@ -330,6 +319,7 @@ TaskRunReport RunTelnetTask(TaskModel &model, int index, const TaskRunEnvironmen
     TelnetPara *para = model.TelnetRun(index);
     if (!para)
         throw std::logic_error("RunTelnetTask: the task's run state was not made first (StartTelnetRun)");
-    const RunStateRelease release(model, index);
+    // The run's state is freed in the model whatever way the run ends.
+    const auto release = qScopeGuard([&model, index] { model.EndTelnetRun(index); });
     return TelnetTaskRun(model, index, *para, env, limits).Run();
 }
