@@ -50,7 +50,8 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     CompareRecordsForm = std::make_unique<TCompareRecordsForm>(programFolder);
     KWStatForm = std::make_unique<TKWStatForm>();
-    AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, programFolder, MainForm.get());
+    AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, programFolder, programStart,
+                                                                 MainForm.get());
     AboutBox = std::make_unique<TAboutBox>();
 
     MainForm->setAnalysisDialogs(*ModeSelection, *KWStatForm);

@@ -170,8 +170,10 @@ std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QB
     return failure;
 }
 
-std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder)
+std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder, const QDateTime &since)
 {
+    // The moment texts are fixed-width, so they compare as the moments do.
+    const QByteArray from = since.isValid() ? DateTimeText(since) : QByteArray();
     std::map<int, QByteArray> last;
     QFile log(TaskRunLogPath(programFolder));
     if (!log.open(QIODevice::ReadOnly))
@@ -181,7 +183,7 @@ std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder)
         if (line.endsWith('\n'))
             line.chop(1);
         const QByteArrayList fields = line.split('\t');
-        if (fields.size() <= 4 || !fields[1].startsWith("task ") || !IsRunEvent(fields[4]))
+        if (fields.size() <= 4 || fields[0] < from || !fields[1].startsWith("task ") || !IsRunEvent(fields[4]))
             continue;
         bool isNumber = false;
         const int taskNumber = fields[1].mid(5).toInt(&isNumber);

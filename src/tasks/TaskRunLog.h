@@ -3,6 +3,7 @@
 #include "tasks/TaskRunReport.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <map>
@@ -39,4 +40,6 @@ std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QB
 // For each task number (from 1), the last line the log holds about a run or a
 // refused start of that task, the mail and changes lines left out, without its
 // line end. One pass over the log serves every task; empty when it cannot be read.
-std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder);
+// Only lines of runs started at or after `since` count (an invalid moment: all),
+// so a program's task 1 is not shown the run of an earlier program's task 1.
+std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder, const QDateTime &since = {});

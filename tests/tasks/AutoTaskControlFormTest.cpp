@@ -21,6 +21,8 @@ namespace {
 
 constexpr int StatusColumn = 9;
 constexpr int ActionColumn = 10;
+// The run log's lines from this moment on belong to the tasks shown.
+const QDateTime ProgramStart(QDate(2026, 12, 15), QTime(14, 0, 0));
 
 ATTask OneShot()
 {
@@ -82,7 +84,7 @@ protected:
     QTemporaryDir folder;
     MessageCapture captured;
     TaskModel tasks;
-    TAutoTaskControlForm form{tasks, folder.path()};
+    TAutoTaskControlForm form{tasks, folder.path(), ProgramStart};
 };
 
 TEST_F(AutoTaskControlFormTest, RowsShowEachTasksSettings)
@@ -208,6 +210,16 @@ TEST_F(AutoTaskControlFormTest, StatusTooltipShowsTheTasksLastRunLine)
     EXPECT_TRUE(first.contains("77 bytes received")) << first.toStdString();
     EXPECT_TRUE(form.TaskGrid->item(10, StatusColumn)->toolTip().contains("no route"));
     EXPECT_EQ(form.TaskGrid->item(1, StatusColumn)->toolTip(), "No run of this task is in the run log.");
+}
+
+TEST_F(AutoTaskControlFormTest, StatusTooltipLeavesOutRunsOfEarlierProgramRuns)
+{
+    confirm(OneShot());
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(), "2026-12-15 13:59:59\ttask 1\tTelnet\t10.0.0.9\tfailed\tno answer\n"),
+              std::nullopt);
+    open();
+
+    EXPECT_EQ(form.TaskGrid->item(0, StatusColumn)->toolTip(), "No run of this task is in the run log.");
 }
 
 }  // namespace

@@ -83,12 +83,14 @@ QString Text(const QByteArray &bytes)
 
 }  // namespace
 
-TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QWidget *parent)
+TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QDateTime programStart,
+                                           QWidget *parent)
     : QDialog(parent),
       TaskGrid(NamedWidget<QTableWidget>("TaskGrid", 0, static_cast<int>(ColumnCount))),
       Ok(NamedWidget<QPushButton>("Ok", QStringLiteral("&Ok"))),
       tasks_(tasks),
-      programFolder_(std::move(programFolder))
+      programFolder_(std::move(programFolder)),
+      programStart_(std::move(programStart))
 {
     setWindowTitle(QStringLiteral("Automatic Task Monitor"));
 
@@ -125,7 +127,7 @@ void TAutoTaskControlForm::RefreshTaskGrid()
         TaskGrid->removeCellWidget(row, ActionColumn);
     TaskGrid->setRowCount(tasks_.TaskCount());
     // The log is read once for every row.
-    const std::map<int, QByteArray> lastLines = LastTaskRunLogLines(programFolder_);
+    const std::map<int, QByteArray> lastLines = LastTaskRunLogLines(programFolder_, programStart_);
     for (int index = 0; index < tasks_.TaskCount(); ++index)
         fillRow(index, lastLines);
     fitColumns();

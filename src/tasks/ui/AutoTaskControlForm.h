@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 
@@ -19,8 +20,9 @@ class TAutoTaskControlForm : public QDialog {
     Q_OBJECT
 
 public:
-    // The run log in `programFolder` gives each status its tooltip.
-    TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QWidget *parent = nullptr);
+    // The run log in `programFolder` gives each status its tooltip, from the
+    // runs since `programStart`: task numbers start at 1 in every program run.
+    TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QDateTime programStart, QWidget *parent = nullptr);
 
     void RefreshTaskGrid();
     // Stops the schedule of the task at `index` for good; a run under way finishes.
@@ -38,4 +40,5 @@ private:
 
     TaskModel &tasks_;
     const QString programFolder_;
+    const QDateTime programStart_;
 };
