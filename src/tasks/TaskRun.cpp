@@ -39,8 +39,6 @@ TaskRunReport Reported(const ATTask &task, int index, Runner run)
 
 TaskRunReport RunSsh(TaskModel &model, int index, const TaskRunEnvironment &env, const SshRunLimits &limits)
 {
-    // The task's SSH run ends however the run ends.
-    const auto running = qScopeGuard([&model, index] { model.EndSshRun(index); });
     if (!PrepareSshLibraryForRun()) {
         if (env.showMessage)
             env.showMessage(SshInitFailedText);
@@ -77,6 +75,13 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
         WriteLog(env, StartRefusedLogLine(refused));
         return refused;
     }
+    // The run slot claimed above is given back however the run ends.
+    const auto release = qScopeGuard([&model, index, telnet = task.UseTelnet] {
+        if (telnet)
+            model.EndTelnetRun(index);
+        else
+            model.EndSshRun(index);
+    });
     TaskRunReport report =
         task.UseTelnet ? Reported(task, index, [&] { return RunTelnetTask(model, index, env, limits.telnet); })
                        : RunSsh(model, index, env, limits.ssh);

@@ -7,8 +7,6 @@
 #include "tasks/BackupStore.h"
 #include "tasks/DateTimeText.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -319,7 +317,5 @@ TaskRunReport RunTelnetTask(TaskModel &model, int index, const TaskRunEnvironmen
     TelnetPara *para = model.TelnetRun(index);
     if (!para)
         throw std::logic_error("RunTelnetTask: the task's run state was not made first (StartTelnetRun)");
-    // The run's state is freed in the model whatever way the run ends.
-    const auto release = qScopeGuard([&model, index] { model.EndTelnetRun(index); });
     return TelnetTaskRun(model, index, *para, env, limits).Run();
 }

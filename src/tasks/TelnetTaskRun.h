@@ -30,7 +30,7 @@ struct TelnetRunLimits {
 // record unless the task only runs its dialogue.
 //
 // Precondition: model.StartTelnetRun(index) gave the run its fresh state; the
-// run frees it (EndTelnetRun) whatever happens. A failed run hands the message
+// caller frees it (EndTelnetRun) once the run has returned. A failed run hands the message
 // "Target host can not be reached or input wrong commands!" to
 // env.showMessage (if set) and asks the model to stop the task's schedule,
 // waiting for neither; it stores nothing.

@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 
 #include "tasks/TaskModel.h"
+#include "tasks/TaskRun.h"
 #include "tasks/TelnetTaskRun.h"
 
 #include <QCoreApplication>
@@ -76,12 +77,13 @@ protected:
         return model.TaskCount() - 1;
     }
 
-    // Starts the run as the scheduler does and runs it on this thread; then
+    // Runs the task as the scheduler's run threads do, on this thread; then
     // lets the model take the schedule stop the run may have asked for.
     TaskRunReport Run(int index, const TelnetRunLimits &limits = TestLimits())
     {
-        EXPECT_NE(model.StartTelnetRun(index), nullptr);
-        TaskRunReport report = RunTelnetTask(model, index, env, limits);
+        TaskRunLimits both;
+        both.telnet = limits;
+        TaskRunReport report = RunTask(model, index, env, both);
         QCoreApplication::sendPostedEvents();
         return report;
     }
