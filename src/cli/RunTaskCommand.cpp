@@ -47,6 +47,24 @@ QString DatabaseName(const QByteArray &fileName)
     return QString::fromUtf8(fileName.chopped(3));
 }
 
+// What went wrong after a complete run: a mail or the comparison. Cron must
+// hear of it, though the backup is stored.
+std::optional<QString> AfterRunTrouble(const TaskRunReport &report)
+{
+    QStringList troubles;
+    if (report.alarm && !report.alarm->outcome.sent)
+        troubles += QStringLiteral("the alarm mail was not sent: ") + report.alarm->outcome.failure;
+    if (report.changes) {
+        if (report.changes->outcome == BackupChanges::Outcome::NotCompared)
+            troubles += QStringLiteral("the backup was not compared: ") + report.changes->failure;
+        else if (report.changes->mail && !report.changes->mail->outcome.sent)
+            troubles += QStringLiteral("the change mail was not sent: ") + report.changes->mail->outcome.failure;
+    }
+    if (troubles.isEmpty())
+        return std::nullopt;
+    return troubles.join(QStringLiteral("; "));
+}
+
 CliResult Outcome(const TaskRunReport &report)
 {
     const QString run = QStringLiteral("%1 run of %2").arg(report.telnet ? QStringLiteral("Telnet")
@@ -63,8 +81,8 @@ CliResult Outcome(const TaskRunReport &report)
                                report.stored ? report.stored->status.detail : QString()));
         stored = DatabaseName(report.database).toUtf8() + '\t' + report.recordName + '\n';
     }
-    if (report.cutAtLimit)
-        return {1, stored, run + QStringLiteral(" was cut at its time limit: what came until then is stored")};
+    if (const std::optional<QString> trouble = AfterRunTrouble(report))
+        return {3, stored, run + QStringLiteral(": ") + *trouble};
     return CliResult::success(stored);
 }
 
@@ -94,5 +112,7 @@ CliResult RunRunTaskCommand(const QStringList &arguments, const QString &program
     model.ConfirmTask(task);
     TaskRunEnvironment environment;
     environment.programFolder = parsed->folder;
+    environment.diffIgnoreFallbackFolder = programFolder;
+    environment.taskFile = QFileInfo(path).absoluteFilePath();
     return Outcome(RunTask(model, 0, environment));
 }

@@ -73,10 +73,13 @@ void TelnetClient::receive(std::stop_token stopping, int fd)
 {
     TelnetProtocol protocol;
     std::array<char, 16 * 1024> buffer;
+    int error = 0;
     while (!stopping.stop_requested()) {
         const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0)
+            error = errno;
         if (count <= 0)
             break;
         TelnetProtocol::Received received = protocol.receive(QByteArrayView(buffer.data(), count));
@@ -100,7 +103,7 @@ void TelnetClient::receive(std::stop_token stopping, int fd)
         onData_(block, stopping);
     connected_ = false;
     if (!stopping.stop_requested() && onEnded_)
-        onEnded_();
+        onEnded_(error);
 }
 
 void TelnetClient::sendCharacter(char character)

@@ -24,12 +24,13 @@
 // requests a stop before it joins the receiving thread, so waiting for the
 // very thread that disconnects cannot dead-lock. The handler must not throw.
 // The ended handler, if given, runs on the receiving thread after the last
-// block when the connection ended without disconnect being asked (the peer
-// closed it, or it broke); the same rules hold for it.
+// block when the connection ended without disconnect being asked, with 0 when
+// the peer closed it in order and the system's error number when it broke
+// (a reset, say); the same rules hold for it.
 class TelnetClient {
 public:
     using DataHandler = std::function<void(const QByteArray &block, std::stop_token stopping)>;
-    using EndedHandler = std::function<void()>;
+    using EndedHandler = std::function<void(int error)>;
 
     static constexpr uint16_t DefaultPort = 23;
     static constexpr std::chrono::milliseconds DefaultConnectTimeout{10'000};

@@ -29,4 +29,9 @@ struct ATTask {
     // After a run that stored a backup, mail the difference from the previous
     // backup in the database when there is one. Only for a task that stores.
     bool MailChanges = false;
+    // How long a Telnet dialogue line waits for its expect string, and how
+    // long a device silent after the last line ends the capture (slow AAA
+    // logins, routers that pause while they build the configuration).
+    int LineSeconds = 30;
+    int QuietSeconds = 30;
 };

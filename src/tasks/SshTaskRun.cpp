@@ -6,9 +6,10 @@
 #include "net/NetworkError.h"
 #include "net/SshSessionHandle.h"
 #include "net/TcpConnection.h"
-#include "tasks/AlarmMail.h"
 #include "tasks/BackupStore.h"
 #include "tasks/DateTimeText.h"
+#include "tasks/DeviceCapture.h"
+#include "tasks/DurationText.h"
 
 #include <libssh2.h>
 #include <poll.h>
@@ -18,6 +19,8 @@
 #include <atomic>
 #include <climits>
 #include <optional>
+#include <functional>
+#include <stop_token>
 #include <type_traits>
 
 namespace {
@@ -35,16 +38,6 @@ std::atomic<bool> SshRunLoggedIn{false};
 struct RunEnded {
     QString failure;  // in words, for the run log
 };
-
-QString DurationText(std::chrono::milliseconds duration)
-{
-    const auto count = duration.count();
-    if (count > 0 && count % 60'000 == 0)
-        return QStringLiteral("%1 min").arg(count / 60'000);
-    if (count % 1000 == 0)
-        return QStringLiteral("%1 s").arg(count / 1000);
-    return QStringLiteral("%1 ms").arg(count);
-}
 
 QString LineStep(const char *what, int lineIndex)
 {
@@ -68,7 +61,17 @@ bool WouldBlock(ssize_t result)
 // the device.
 class SshRunConnection {
 public:
-    explicit SshRunConnection(const SshRunLimits &limits) : limits_(limits), overall_(limits.overall) {}
+    SshRunConnection(const SshRunLimits &limits, std::stop_token stop)
+        : limits_(limits),
+          overall_(limits.overall),
+          stop_(std::move(stop)),
+          // A shut socket wakes every wait at once; the run then says why it ended.
+          interrupt_(stop_, [this] {
+              if (const int fd = connectedFd_; fd >= 0)
+                  ::shutdown(fd, SHUT_RDWR);
+          })
+    {
+    }
     ~SshRunConnection()
     {
         // libssh2 frees an open channel by closing it, which waits for the
@@ -81,11 +84,13 @@ public:
 
     void connect(const QByteArray &target, uint16_t port)
     {
+        checkBounds(QStringLiteral("the connect"));
         const std::optional<Ipv4Address> address = ParseIpv4Address(target);
         if (!address)
             throw RunEnded{QStringLiteral("not reachable: \"%1\" is no IPv4 address").arg(QString::fromUtf8(target))};
         try {
             socket_ = ConnectTcp(*address, port, std::min(limits_.wait, overall_.left()));
+            connectedFd_ = socket_.fd();
         } catch (const NetworkError &error) {
             throw RunEnded{QStringLiteral("not reachable: %1 port %2: %3")
                                .arg(QString::fromLatin1(address->dotted()))
@@ -124,10 +129,11 @@ public:
     }
 
     // Runs `command` in a channel of its own and appends everything it prints
-    // to `capture`, up to the channel's end. Adds nothing when the device
-    // refuses the channel or the command; a broken connection ends the run, as
-    // a part of the output would pass for all of it.
-    void runCommand(const QByteArray &command, int lineIndex, QByteArray &capture)
+    // to `capture`, up to the channel's end, less NUL bytes (counted in
+    // `nulBytesDropped`). Adds nothing when the device refuses the channel or
+    // the command; a broken connection or a capture beyond limits.captureBytes
+    // ends the run, as a part of the output would pass for all of it.
+    void runCommand(const QByteArray &command, int lineIndex, QByteArray &capture, qsizetype &nulBytesDropped)
     {
         const QString opening = LineStep("the channel open of", lineIndex);
         channel_.reset(repeat(
@@ -177,7 +183,11 @@ public:
                 break;
             if (received < 0)
                 fail(reading);
-            capture.append(buffer, received);
+            if (capture.size() + received > limits_.captureBytes)
+                throw RunEnded{CaptureTooLargeText(limits_.captureBytes)};
+            nulBytesDropped += AppendDeviceText(capture, QByteArrayView(buffer, received));
+            // A device that keeps the data flowing never makes a call block.
+            checkBounds(reading);
         }
         closeChannel(lineIndex);
     }
@@ -201,16 +211,25 @@ private:
         const Deadline silence(limits_.silence);
         for (;;) {
             auto result = call();
+            if (stop_.stop_requested())
+                throw RunEnded{QStringLiteral("interrupted by program exit")};
             if (!wouldBlock(result))
                 return result;
-            if (overall_.passed())
-                throw RunEnded{QStringLiteral("the run reached its limit of %1 during %2")
-                                   .arg(DurationText(limits_.overall), step)};
+            checkBounds(step);
             if (silence.passed())
                 throw RunEnded{QStringLiteral("no answer from the device for %1 during %2")
                                    .arg(DurationText(limits_.silence), step)};
             WaitForSocket(socket_.fd(), session_.get(), std::min({limits_.wait, silence.left(), overall_.left()}));
         }
+    }
+
+    void checkBounds(const QString &step) const
+    {
+        if (stop_.stop_requested())
+            throw RunEnded{QStringLiteral("interrupted by program exit")};
+        if (overall_.passed())
+            throw RunEnded{QStringLiteral("the run reached its limit of %1 during %2")
+                               .arg(DurationText(limits_.overall), step)};
     }
 
     void closeChannel(int lineIndex)
@@ -236,9 +255,14 @@ private:
 
     SshRunLimits limits_;
     Deadline overall_;
+    std::stop_token stop_;
     SocketHandle socket_;
+    // The socket as the stop request, on another thread, may shut it.
+    std::atomic<int> connectedFd_{-1};
     SshSessionHandle session_;
     SshChannelHandle channel_;
+    // Last, so it is gone before the socket it shuts.
+    std::stop_callback<std::function<void()>> interrupt_;
 };
 
 // A new key is kept and the run goes on; a changed one ends the run before
@@ -276,23 +300,16 @@ bool LineRuns(const ATCommand &dialogue, int lineIndex, const QByteArray &captur
 void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnvironment &env,
                  const SshRunLimits &limits, TaskRunReport &report)
 {
-    SshRunConnection connection(limits);
+    SshRunConnection connection(limits, env.stop);
     connection.connect(task.TargetIp, env.sshPort);
     connection.handshake();
     CheckHostKey(env.programFolder, task.TargetIp, env.sshPort, connection.hostKey());
     connection.logIn(task.SshUser, task.SshPassword);
     SshRunLoggedIn = true;
 
-    QByteArray &capture = report.capture;
     for (int lineIndex = 0; lineIndex < dialogue.ExpectCount; ++lineIndex) {
-        if (!LineRuns(dialogue, lineIndex, capture))
-            continue;
-        const qsizetype before = capture.size();
-        connection.runCommand(dialogue.SendStrings[lineIndex], lineIndex, capture);
-        if (capture.size() > before && task.SendAlarm && capture.contains(task.AlarmKeyword)) {
-            const QDateTime moment = QDateTime::currentDateTime();
-            report.alarms.push_back({moment, SendAlarmMail(task, env.smtpPort, env.smtpLimits)});
-        }
+        if (LineRuns(dialogue, lineIndex, report.capture))
+            connection.runCommand(dialogue.SendStrings[lineIndex], lineIndex, report.capture, report.nulBytesDropped);
     }
     connection.disconnect();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tasks/DeviceCapture.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRunEnvironment.h"
 #include "tasks/TaskRunReport.h"
@@ -19,6 +20,7 @@ struct SshRunLimits {
     std::chrono::milliseconds silence = std::chrono::seconds(60);
     // The whole run, from the connect to the disconnect.
     std::chrono::milliseconds overall = std::chrono::minutes(10);
+    qsizetype captureBytes = MaxCaptureBytes;
 };
 
 // Waits, at most `limit`, until `socket` is ready for what the non-blocking
@@ -36,11 +38,11 @@ bool PrepareSshLibraryForRun();
 // host key against the program folder's known_hosts (a new key is kept, a
 // changed one ends the run); runs each dialogue line whose expect string is in
 // what the commands printed so far, or is the wildcard, as a command of its
-// own, reading its output to the end; then stores all the output as one backup
-// record unless the task only runs. Mails the task's alarm once per command
-// after whose output the capture holds the keyword. A device silent for
-// limits.silence at any step, or a run longer than limits.overall, ends the
-// run as a failed connect does: nothing is stored. Shows nothing and leaves
-// the task's schedule alone: the report tells what happened.
+// own, reading its output to the end; then stores all the output, less NUL
+// bytes, as one backup record unless the task only runs. A device silent for
+// limits.silence at any step, a run longer than limits.overall, output beyond
+// limits.captureBytes or a stop that env.stop requests ends the run as a
+// failed connect does: nothing is stored. Shows nothing and leaves the task's
+// schedule alone: the report tells what happened.
 TaskRunReport RunSshTask(const TaskModel &model, int index, const TaskRunEnvironment &env,
                          const SshRunLimits &limits = {});

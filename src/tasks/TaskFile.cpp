@@ -17,6 +17,8 @@ const QString TargetKey = QStringLiteral("Task/Target");
 const QString DatabaseKey = QStringLiteral("Task/Database");
 const QString SshUserKey = QStringLiteral("Task/SshUser");
 const QString SshPasswordKey = QStringLiteral("Task/SshPassword");
+const QString LineSecondsKey = QStringLiteral("Task/LineSeconds");
+const QString QuietSecondsKey = QStringLiteral("Task/QuietSeconds");
 const QString KeywordKey = QStringLiteral("Alarm/Keyword");
 const QString MailToKey = QStringLiteral("Alarm/MailTo");
 const QString SmtpUserKey = QStringLiteral("Alarm/SmtpUser");
@@ -25,7 +27,10 @@ const QString SenderKey = QStringLiteral("Alarm/Sender");
 const QString SmtpServerKey = QStringLiteral("Alarm/SmtpServer");
 const QString MailChangesKey = QStringLiteral("Alarm/MailChanges");
 const QString DialogueSizeKey = QStringLiteral("Dialogue/size");
-const QStringList TaskKeys{MethodKey, TargetKey, DatabaseKey, SshUserKey, SshPasswordKey};
+const QStringList TaskKeys{MethodKey,      TargetKey,      DatabaseKey,    SshUserKey,
+                           SshPasswordKey, LineSecondsKey, QuietSecondsKey};
+// A wait beyond an hour is a typing error, not a slow device.
+constexpr int LongestWaitSeconds = 3600;
 const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey, SenderKey, SmtpServerKey};
 const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send)$"));
 
@@ -124,6 +129,23 @@ void ReadMethodAndLogin(const TaskFileValues &values, ATTask &task)
     const QString why = QStringLiteral(": an SSH task logs in with it");
     task.SshUser = values.filled(SshUserKey, why);
     task.SshPassword = values.present(SshPasswordKey, why);
+}
+
+int ReadSeconds(const TaskFileValues &values, const QString &key, int fallback)
+{
+    if (!values.has(key))
+        return fallback;
+    bool isNumber = false;
+    const int seconds = values.text(key).toInt(&isNumber);
+    if (!isNumber || seconds < 1 || seconds > LongestWaitSeconds)
+        throw Refusal{KeyName(key) + QStringLiteral(" must be a number of seconds from 1 to %1").arg(LongestWaitSeconds)};
+    return seconds;
+}
+
+void ReadWaits(const TaskFileValues &values, ATTask &task)
+{
+    task.LineSeconds = ReadSeconds(values, LineSecondsKey, task.LineSeconds);
+    task.QuietSeconds = ReadSeconds(values, QuietSecondsKey, task.QuietSeconds);
 }
 
 void ReadDatabase(const TaskFileValues &values, ATTask &task)
@@ -257,6 +279,7 @@ TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)
 
     TaskFileTask read;
     ReadMethodAndLogin(values, read.task);
+    ReadWaits(values, read.task);
     ReadDatabase(values, read.task);
     ReadAlarm(values, read.task);
     ReadDialogue(values, read.dialogue);

@@ -16,6 +16,7 @@
 //               Target     an IPv4 address or a host name
 //               Database   without ".db"; empty or absent: run the dialogue only
 //               SshUser, SshPassword   SSH only, both needed
+//               LineSeconds, QuietSeconds   Telnet waits (default 30 each)
 //   [Alarm]     Keyword, MailTo (addresses separated by commas), SmtpServer,
 //               SmtpUser, SmtpPassword, Sender: all six, or no [Alarm] at all;
 //               MailChanges yes or no (default): mail the difference from the

@@ -1,5 +1,6 @@
 #include "tasks/TaskRun.h"
 
+#include "tasks/AlarmMail.h"
 #include "tasks/ChangeMail.h"
 #include "tasks/TaskRunLog.h"
 
@@ -70,8 +71,9 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
     const ATTask &task = model.Task(index);
     const bool started = task.UseTelnet ? model.StartTelnetRun(index) != nullptr : model.BeginSshRun(index);
     if (!started) {
-        const TaskRunReport refused =
+        TaskRunReport refused =
             NotRun(task, index, QStringLiteral("the previous run of the task is still under way"));
+        refused.taskFile = env.taskFile.toUtf8();
         WriteLog(env, StartRefusedLogLine(refused));
         return refused;
     }
@@ -85,8 +87,14 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
     TaskRunReport report =
         task.UseTelnet ? Reported(task, index, [&] { return RunTelnetTask(model, index, env, limits.telnet); })
                        : RunSsh(model, index, env, limits.ssh);
-    if (task.MailChanges && report.stored && report.stored->status.done())
-        report.changes = MailBackupChanges(task, report, env);
+    report.taskFile = env.taskFile.toUtf8();
+    // Mails go only once the device is done with: none can hold up or cut its reading.
+    if (!env.stop.stop_requested()) {
+        if (task.SendAlarm && !task.AlarmKeyword.isEmpty() && report.capture.contains(task.AlarmKeyword))
+            report.alarm = MailAttempt{QDateTime::currentDateTime(), SendAlarmMail(task, env.smtpPort, env.smtpLimits)};
+        if (task.MailChanges && report.stored && report.stored->status.done())
+            report.changes = MailBackupChanges(task, report, env);
+    }
     WriteLog(env, TaskRunLogLines(report));
     return report;
 }

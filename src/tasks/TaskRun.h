@@ -18,8 +18,11 @@ struct TaskRunLimits {
 // nothing. Otherwise the task's runner does the run (an SSH run after the
 // library was set up for it; when that fails, "SSH initialization failed!"
 // goes to env.showMessage and the task's schedule is stopped, as the
-// scheduler does). A task that mails its changes then compares the backup the
-// run stored with the previous one and mails the difference. Every start, run
+// scheduler does). Once the run has ended (and stored its backup), a task with
+// an alarm mails it once when the capture holds its keyword, and a task that
+// mails its changes compares the backup the run stored with the previous one
+// of its target and mails the difference; a stop asked through env.stop sends
+// neither. Every start, run
 // or not, is written to the run log in env.programFolder; a log that cannot be
 // written is said on stderr and to env.showMessage. The report says what
 // happened.

@@ -43,17 +43,11 @@ QByteArray Field(const QString &text)
 
 QByteArray Line(const QDateTime &moment, const TaskRunReport &report, const QByteArrayList &event)
 {
-    QByteArrayList fields{DateTimeText(moment), "task " + QByteArray::number(report.taskNumber),
-                          report.telnet ? "Telnet" : "SSH", Field(report.target)};
+    const QByteArray task = report.taskFile.isEmpty() ? "task " + QByteArray::number(report.taskNumber)
+                                                      : "task file " + Field(report.taskFile);
+    QByteArrayList fields{DateTimeText(moment), task, report.telnet ? "Telnet" : "SSH", Field(report.target)};
     fields += event;
     return fields.join('\t') + '\n';
-}
-
-// What a record holds of the capture: the text is stored up to its first NUL.
-qsizetype StoredByteCount(const QByteArray &capture)
-{
-    const qsizetype end = capture.indexOf('\0');
-    return end < 0 ? capture.size() : end;
 }
 
 QByteArray Bytes(qsizetype count)
@@ -69,13 +63,15 @@ QByteArrayList RunEvent(const TaskRunReport &report)
     if (report.database.isEmpty())
         event = {"run only", Bytes(report.capture.size()) + " received"};
     else if (report.stored && report.stored->status.done())
-        event = {"stored", Field(report.recordName), Field(report.database), Bytes(StoredByteCount(report.capture))};
+        event = {"stored", Field(report.recordName), Field(report.database), Bytes(report.capture.size())};
     else
         event = {"not stored", Field(report.recordName), Field(report.database),
                  report.stored ? "database error: " + Field(report.stored->status.detail)
                                : QByteArray("the run stored nothing")};
-    if (report.cutAtLimit)
-        event += "cut at the limit";
+    if (report.endedBySilenceSeconds > 0)
+        event += "ended after " + QByteArray::number(report.endedBySilenceSeconds) + " s of silence";
+    if (report.nulBytesDropped > 0)
+        event += QByteArray::number(report.nulBytesDropped) + " NUL bytes left out";
     return event;
 }
 
@@ -128,8 +124,8 @@ QString TaskRunLogPath(const QString &programFolder)
 QByteArray TaskRunLogLines(const TaskRunReport &report)
 {
     QByteArray lines = Line(report.started, report, RunEvent(report));
-    for (const MailAttempt &alarm : report.alarms)
-        lines += Line(alarm.moment, report, MailEvent("alarm mail", alarm));
+    if (report.alarm)
+        lines += Line(report.alarm->moment, report, MailEvent("alarm mail", *report.alarm));
     if (report.changes) {
         lines += Line(report.changes->compared, report, ChangesEvent(*report.changes));
         if (report.changes->mail)

@@ -12,15 +12,18 @@
 // The run log TaskRuns.log in the program folder: what every task run did,
 // for the person who looks after unattended backups and for grep. One event
 // per line, its fields separated by tabs:
-//   start moment, "task N", Telnet or SSH, target, event, details...
+//   start moment, "task N" (or "task file PATH" for the command line),
+//   Telnet or SSH, target, event, details...
 // Events: "stored" (record, database, byte count), "run only" (byte count),
 // "failed" (why), "not stored" (record, database, why), "not started" (why),
-// and one "alarm mail" line per mail ("sent" or "not sent: why"), which
-// carries the moment of the mail. A task that mails its changes adds, after a
-// stored backup, a "changes" line ("unchanged since RECORD", "changed since
-// RECORD: +N −M", "first backup: ...", "not compared: why") and, when it
-// changed, a "change mail" line like the alarm's. A run cut at its limit ends its line with
-// "cut at the limit". Control characters in any field are written as escapes
+// and an "alarm mail" line when the run mailed its alarm ("sent" or "not
+// sent: why"), which carries the moment of the mail. A task that mails its
+// changes adds, after a stored backup, a "changes" line ("unchanged since
+// RECORD", "changed since RECORD: +N −M", "first backup: ...", "not compared:
+// why") and, when it changed, a "change mail" line like the alarm's. A run's
+// line ends with "ended after N s of silence" when no close and no prompt
+// ended its capture, and with "N NUL bytes left out" when the device sent
+// any. Control characters in any field are written as escapes
 // (\t, \n, \r, \xHH), so one event stays one line. No password ever reaches
 // a report, so none reaches the log.
 

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 // One mail a run sent, and what became of it.
 struct MailAttempt {
@@ -34,23 +33,29 @@ struct ChangeReport {
 struct TaskRunReport {
     QDateTime started;
     int taskNumber = 0;  // from 1, as the monitor counts tasks
+    // How the run log names a task that is not one of the program's numbered
+    // tasks: the command line's task file. Empty: "task N".
+    QByteArray taskFile;
     bool telnet = true;
     QByteArray target;
 
-    // The dialogue ran to its end (or was cut at the run's limit); false with
-    // `failure` in words otherwise: nothing is stored after a failure.
+    // The dialogue ran to its end and the device's output was taken whole;
+    // false with `failure` in words otherwise: nothing is stored after a failure.
     bool succeeded = false;
     QString failure;
-    // The overall limit ended the capture; what came until then is stored.
-    bool cutAtLimit = false;
+    // No close and no prompt ended the capture: the device fell silent for
+    // this many seconds after the last line. 0: something else ended it.
+    int endedBySilenceSeconds = 0;
 
-    QByteArray capture;  // every byte the device sent, as received
+    QByteArray capture;  // what the device sent, as received but for its NUL bytes
+    qsizetype nulBytesDropped = 0;
     QByteArray recordName;
     QByteArray database;  // file name with ".db"; empty for a run-only task
     // Set when the run tried to store its capture.
     std::optional<BackupStoreResult> stored;
 
-    std::vector<MailAttempt> alarms;
+    // At most one per run, sent once the capture has ended (and is stored).
+    std::optional<MailAttempt> alarm;
     // Set when the task mails its changes and the run stored its backup.
     std::optional<ChangeReport> changes;
 };

@@ -3,9 +3,9 @@
 #include "net/Ipv4Address.h"
 #include "net/NetworkError.h"
 #include "net/TelnetClient.h"
-#include "tasks/AlarmMail.h"
 #include "tasks/BackupStore.h"
 #include "tasks/DateTimeText.h"
+#include "tasks/DurationText.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,8 +13,6 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -22,34 +20,42 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char FailedRunText[] = "Target host can not be reached or input wrong commands!";
 
-// Tells whether the alarm keyword occurs in a chunk taken together with the
-// keyword's length minus one bytes received before it, so a keyword that the
-// network split over two chunks counts once, in the chunk that completes it.
-class KeywordWatch {
-public:
-    explicit KeywordWatch(QByteArray keyword) : keyword_(std::move(keyword)) {}
-
-    bool seenIn(const QByteArray &chunk)
-    {
-        if (keyword_.isEmpty())
-            return false;
-        const QByteArray seen = tail_ + chunk;
-        tail_ = seen.right(keyword_.size() - 1);
-        return seen.contains(keyword_);
-    }
-
-private:
-    const QByteArray keyword_;
-    QByteArray tail_;
-};
-
 enum class Phase {
     AwaitingLine,  // line LineIndex waits for its expect string
     Capturing,     // every line typed; taking what the device still sends
-    Ended,         // after the last line the device fell silent or closed
+    Ended,         // after the last line: closed, prompt back, or silence
     Failed,
-    Cut,           // the overall limit came first
+    Interrupted,   // the program is closing
 };
+
+// The prompt a device shows again once the last command's output is done:
+// the last expect string of the dialogue that is not the wildcard.
+QByteArray LastPrompt(const ATCommand &dialogue, int lineCount)
+{
+    for (int line = lineCount - 1; line >= 0; --line) {
+        if (dialogue.ExpectStrings[line] != ATCommand::WildcardExpect)
+            return dialogue.ExpectStrings[line];
+    }
+    return {};
+}
+
+// Whether `prompt` ends `output` (blanks after it aside) on a line of its own
+// after at least one line break, so a command echo alone does not count.
+bool PromptStandsAtEnd(QByteArrayView output, const QByteArray &prompt)
+{
+    if (prompt.isEmpty())
+        return false;
+    while (output.endsWith(' '))
+        output.chop(1);
+    if (!output.endsWith(prompt))
+        return false;
+    return output.first(output.size() - prompt.size()).contains('\n');
+}
+
+std::chrono::milliseconds Seconds(int seconds)
+{
+    return std::chrono::seconds(std::max(seconds, 1));
+}
 
 // One run. The run's thread connects, watches the clock and finishes; the
 // client's receiving thread plays the dialogue in OnTelnetData. Both meet
@@ -67,21 +73,24 @@ private:
     TaskRunReport Finish();
 
     void OnTelnetData(const QByteArray &chunk, std::stop_token stopping);
-    void OnConnectionEnded();
-    void MailAlarm();
-    std::optional<int> MatchedLine(qsizetype chunkSize) const;
+    void OnConnectionEnded(int error);
+    std::optional<int> MatchedLine(qsizetype appended) const;
     void TypeLine(int line, std::stop_token stopping);
 
-    bool Finished() const { return phase_ == Phase::Ended || phase_ == Phase::Failed || phase_ == Phase::Cut; }
+    bool Finished() const { return phase_ != Phase::AwaitingLine && phase_ != Phase::Capturing; }
     void End(Phase phase, const QString &failure = {});
+    qsizetype BytesReceived() const { return para_.BackupText.size() + nulBytesDropped_; }
 
     TaskModel &model_;
     const int index_;
     const ATTask &task_;
     const ATCommand &dialogue_;
     const int lineCount_;
+    const QByteArray lastPrompt_;
     const TaskRunEnvironment &env_;
     const TelnetRunLimits limits_;
+    const std::chrono::milliseconds lineWait_;
+    const std::chrono::milliseconds quietLimit_;
     const QDateTime started_;
     const Clock::time_point cutAt_;
 
@@ -91,16 +100,19 @@ private:
     Phase phase_;
     QString failure_;
     QDateTime endedAt_;
-    // While the receiving thread handles a chunk (types, pauses, mails) the
-    // device is not counted as silent; its silence runs from quietSince_.
+    // While the receiving thread handles a chunk (types, pauses) the device is
+    // not counted as silent; its silence runs from quietSince_.
     bool handlingChunk_ = false;
     Clock::time_point quietSince_;
+    // The awaited line's wait for its expect string runs from here.
+    Clock::time_point lineSince_;
     // The awaited expect string is looked for in BackupText from here on:
     // everything received since the previous line was typed.
     qsizetype searchFrom_ = 0;
-    std::vector<MailAttempt> alarms_;
+    bool promptBack_ = false;
+    bool endedBySilence_ = false;
+    qsizetype nulBytesDropped_ = 0;
 
-    KeywordWatch alarmWatch_;  // the receiving thread's alone
     // Last, so it goes first: its receiving thread uses everything above.
     TelnetClient client_;
 };
@@ -112,20 +124,27 @@ TelnetTaskRun::TelnetTaskRun(TaskModel &model, int index, TelnetPara &para, cons
       task_(model.Task(index)),
       dialogue_(model.Dialogue(index)),
       lineCount_(std::clamp(dialogue_.ExpectCount, 0, ATCommand::Capacity)),
+      lastPrompt_(LastPrompt(dialogue_, lineCount_)),
       env_(env),
       limits_(limits),
+      lineWait_(Seconds(task_.LineSeconds)),
+      quietLimit_(Seconds(task_.QuietSeconds)),
       started_(QDateTime::currentDateTime()),
       cutAt_(Clock::now() + limits.overall),
       para_(para),
       phase_(lineCount_ > 0 ? Phase::AwaitingLine : Phase::Capturing),
-      alarmWatch_(task_.SendAlarm ? task_.AlarmKeyword : QByteArray()),
       client_([this](const QByteArray &chunk, std::stop_token stopping) { OnTelnetData(chunk, stopping); },
-              limits.connect, [this] { OnConnectionEnded(); })
+              limits.connect, [this](int error) { OnConnectionEnded(error); })
 {
 }
 
 TaskRunReport TelnetTaskRun::Run()
 {
+    const std::stop_callback interrupt(env_.stop, [this] {
+        const std::lock_guard lock(lock_);
+        if (!Finished())
+            End(Phase::Interrupted, QStringLiteral("interrupted by program exit"));
+    });
     if (Connect())
         AwaitDialogueEnd();
     // Tells the device and stops the receiving thread: from here the run's
@@ -155,7 +174,7 @@ bool TelnetTaskRun::Connect()
     const std::lock_guard lock(lock_);
     if (!Finished())
         para_.Connected = true;
-    quietSince_ = Clock::now();
+    quietSince_ = lineSince_ = Clock::now();
     return true;
 }
 
@@ -165,21 +184,32 @@ void TelnetTaskRun::AwaitDialogueEnd()
     while (!Finished()) {
         const Clock::time_point now = Clock::now();
         if (now >= cutAt_) {
-            End(Phase::Cut);
+            End(Phase::Failed, QStringLiteral("the run reached its limit of %1").arg(DurationText(limits_.overall)));
             break;
         }
         Clock::time_point wakeAt = cutAt_;
-        if (!handlingChunk_) {
-            const bool awaiting = phase_ == Phase::AwaitingLine;
-            const Clock::time_point silentAt = quietSince_ + (awaiting ? limits_.lineSilence : limits_.finalSilence);
-            if (now >= silentAt) {
-                if (awaiting)
-                    End(Phase::Failed, QStringLiteral("dialogue line %1 got no answer").arg(para_.LineIndex + 1));
-                else
-                    End(Phase::Ended);
+        if (!handlingChunk_ && phase_ == Phase::AwaitingLine) {
+            const Clock::time_point givenUpAt = lineSince_ + lineWait_;
+            if (now >= givenUpAt) {
+                End(Phase::Failed, QStringLiteral("dialogue line %1 got no answer within %2")
+                                       .arg(para_.LineIndex + 1)
+                                       .arg(DurationText(lineWait_)));
                 break;
             }
-            wakeAt = std::min(wakeAt, silentAt);
+            wakeAt = std::min(wakeAt, givenUpAt);
+        } else if (!handlingChunk_) {
+            const Clock::time_point settledAt = quietSince_ + limits_.promptSettle;
+            const Clock::time_point silentAt = quietSince_ + quietLimit_;
+            if (promptBack_ && now >= settledAt) {
+                End(Phase::Ended);
+                break;
+            }
+            if (now >= silentAt) {
+                endedBySilence_ = true;
+                End(Phase::Ended);
+                break;
+            }
+            wakeAt = std::min({wakeAt, silentAt, promptBack_ ? settledAt : silentAt});
         }
         changed_.wait_until(lock, wakeAt);
     }
@@ -195,16 +225,22 @@ TaskRunReport TelnetTaskRun::Finish()
     report.database = task_.RunOnly ? QByteArray() : task_.DbFileName;
 
     QDateTime endedAt;
+    bool interrupted = false;
     {
         const std::lock_guard lock(lock_);
-        report.succeeded = phase_ != Phase::Failed;
+        report.succeeded = phase_ == Phase::Ended;
+        interrupted = phase_ == Phase::Interrupted;
         report.failure = failure_;
-        report.cutAtLimit = phase_ == Phase::Cut;
         report.capture = para_.BackupText;
-        report.alarms = std::move(alarms_);
+        report.nulBytesDropped = nulBytesDropped_;
+        if (endedBySilence_)
+            report.endedBySilenceSeconds = static_cast<int>(quietLimit_.count() / 1000);
         endedAt = endedAt_;
     }
     if (!report.succeeded) {
+        // The program is closing: nobody is left to read a message, and no schedule goes on.
+        if (interrupted)
+            return report;
         if (env_.showMessage)
             env_.showMessage(QString::fromLatin1(FailedRunText));
         model_.RequestStopTaskTimer(index_);
@@ -217,19 +253,21 @@ TaskRunReport TelnetTaskRun::Finish()
 
 void TelnetTaskRun::OnTelnetData(const QByteArray &chunk, std::stop_token stopping)
 {
+    std::optional<int> line;
     {
         const std::lock_guard lock(lock_);
         if (Finished())
             return;
+        if (para_.BackupText.size() + chunk.size() > limits_.captureBytes) {
+            End(Phase::Failed, CaptureTooLargeText(limits_.captureBytes));
+            return;
+        }
         handlingChunk_ = true;
-        para_.BackupText += chunk;
-    }
-    if (alarmWatch_.seenIn(chunk))
-        MailAlarm();
-    std::optional<int> line;
-    {
-        const std::lock_guard lock(lock_);
-        line = MatchedLine(chunk.size());
+        const qsizetype before = para_.BackupText.size();
+        nulBytesDropped_ += AppendDeviceText(para_.BackupText, chunk);
+        line = MatchedLine(para_.BackupText.size() - before);
+        if (phase_ == Phase::Capturing)
+            promptBack_ = PromptStandsAtEnd(QByteArrayView(para_.BackupText).sliced(searchFrom_), lastPrompt_);
     }
     if (line)
         TypeLine(*line, stopping);
@@ -239,27 +277,23 @@ void TelnetTaskRun::OnTelnetData(const QByteArray &chunk, std::stop_token stoppi
     changed_.notify_all();
 }
 
-void TelnetTaskRun::OnConnectionEnded()
+void TelnetTaskRun::OnConnectionEnded(int error)
 {
     const std::lock_guard lock(lock_);
     if (Finished())
         return;
-    if (phase_ == Phase::AwaitingLine)
+    if (error != 0)
+        End(Phase::Failed, QStringLiteral("connection broken after %1 bytes: %2")
+                               .arg(BytesReceived())
+                               .arg(QString::fromStdString(SystemErrorText(error))));
+    else if (phase_ == Phase::AwaitingLine)
         End(Phase::Failed,
             QStringLiteral("the device closed the connection at dialogue line %1").arg(para_.LineIndex + 1));
     else
         End(Phase::Ended);
 }
 
-void TelnetTaskRun::MailAlarm()
-{
-    const QDateTime moment = QDateTime::currentDateTime();
-    SmtpOutcome outcome = SendAlarmMail(task_, env_.smtpPort, env_.smtpLimits);
-    const std::lock_guard lock(lock_);
-    alarms_.push_back({moment, std::move(outcome)});
-}
-
-std::optional<int> TelnetTaskRun::MatchedLine(qsizetype chunkSize) const
+std::optional<int> TelnetTaskRun::MatchedLine(qsizetype appended) const
 {
     if (phase_ != Phase::AwaitingLine)
         return std::nullopt;
@@ -268,7 +302,7 @@ std::optional<int> TelnetTaskRun::MatchedLine(qsizetype chunkSize) const
     if (expect == ATCommand::WildcardExpect)
         return line;
     // Only the part of the text that this chunk can have completed.
-    const qsizetype from = std::max(searchFrom_, para_.BackupText.size() - chunkSize - expect.size() + 1);
+    const qsizetype from = std::max(searchFrom_, para_.BackupText.size() - appended - expect.size() + 1);
     if (para_.BackupText.indexOf(expect, from) >= 0)
         return line;
     return std::nullopt;
@@ -299,6 +333,7 @@ void TelnetTaskRun::TypeLine(int line, std::stop_token stopping)
     // The device gets its second before anything it sends is looked at; an
     // end of the run cuts the pause short.
     changed_.wait_for(lock, stopping, limits_.pauseAfterLine, [this] { return Finished(); });
+    lineSince_ = Clock::now();
 }
 
 void TelnetTaskRun::End(Phase phase, const QString &failure)
@@ -306,7 +341,7 @@ void TelnetTaskRun::End(Phase phase, const QString &failure)
     phase_ = phase;
     failure_ = failure;
     endedAt_ = QDateTime::currentDateTime();
-    para_.Connected = phase != Phase::Failed;
+    para_.Connected = phase == Phase::Ended;
     changed_.notify_all();
 }
 

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "tasks/DeviceCapture.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRunEnvironment.h"
 #include "tasks/TaskRunReport.h"
 
 #include <chrono>
 
-// The time bounds of one Telnet run; tests inject shorter ones.
+// The time bounds of one Telnet run beyond the task's own (LineSeconds,
+// QuietSeconds); tests inject shorter ones.
 struct TelnetRunLimits {
     std::chrono::milliseconds connect{10'000};
-    // A dialogue line fails when the device has sent nothing for this long
-    // while the line's expect string has not come.
-    std::chrono::milliseconds lineSilence{5'000};
-    // After the last line is typed the capture ends once the device has been
-    // silent for this long (or when it closes the connection).
-    std::chrono::milliseconds finalSilence{2'000};
-    // A device that never stops talking is cut here; what came is stored.
+    // After the last line, the prompt the dialogue last waited for, back at
+    // the end of the output with nothing after it for this long, ends the capture.
+    std::chrono::milliseconds promptSettle{1'000};
+    // A run still under way after this long fails: a device that never stops
+    // talking gives no whole backup.
     std::chrono::milliseconds overall{10 * 60'000};
+    qsizetype captureBytes = MaxCaptureBytes;
     // Nothing the device sends is looked at for this long after a typed line.
     std::chrono::milliseconds pauseAfterLine{1'000};
     // Between stopping the client and freeing the run's state.
@@ -24,15 +25,20 @@ struct TelnetRunLimits {
 };
 
 // One run of the Telnet task at `index`, on the calling thread (the run's own):
-// connects to the task's target, plays the dialogue as the device's data
-// arrives on the client's receiving thread, mails an alarm per chunk that
-// brings the keyword, then stores everything the device sent as a backup
-// record unless the task only runs its dialogue.
+// connects to the task's target and plays the dialogue as the device's data
+// arrives on the client's receiving thread. Each line waits up to the task's
+// LineSeconds for its expect string. After the last line the capture ends when
+// the device closes the connection, when the prompt the dialogue last waited
+// for stands again at the end of the output, or after the task's QuietSeconds
+// of silence. Then everything the device sent, less NUL bytes, is stored as a
+// backup record unless the task only runs its dialogue. A broken connection,
+// a flood beyond limits.captureBytes or a run beyond limits.overall fails the
+// run: nothing is stored.
 //
 // Precondition: model.StartTelnetRun(index) gave the run its fresh state; the
-// caller frees it (EndTelnetRun) once the run has returned. A failed run hands the message
-// "Target host can not be reached or input wrong commands!" to
+// caller frees it (EndTelnetRun) once the run has returned. A failed run hands
+// the message "Target host can not be reached or input wrong commands!" to
 // env.showMessage (if set) and asks the model to stop the task's schedule,
-// waiting for neither; it stores nothing.
+// waiting for neither. A run that env.stop interrupts does neither.
 TaskRunReport RunTelnetTask(TaskModel &model, int index, const TaskRunEnvironment &env,
                             const TelnetRunLimits &limits = {});

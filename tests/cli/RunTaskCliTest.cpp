@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ostream>
+#include <string>
+
 namespace {
 
 using Device = ScriptedTelnetDevice;
@@ -83,7 +87,8 @@ TEST_F(RunTaskCliTest, GoodTaskStoresItsBackupNamesItAndLogsIt)
     EXPECT_TRUE(shown.out.contains(Configuration + "core-01#")) << shown.out.constData();
 
     const QByteArray text = log();
-    EXPECT_TRUE(text.endsWith("\ttask 1\tTelnet\t127.0.0.1\tstored\t" + record.toUtf8() + "\tCoreBackups.db\t"
+    EXPECT_TRUE(text.endsWith("\ttask file " + scratch.path("task.ini").toUtf8() + "\tTelnet\t127.0.0.1\tstored\t"
+                              + record.toUtf8() + "\tCoreBackups.db\t"
                               + QByteArray::number(shown.out.size()) + " bytes\n"))
         << text.constData();
     EXPECT_EQ(text.count('\n'), 1);
@@ -129,7 +134,7 @@ TEST_F(RunTaskCliTest, UnreachableTargetFailsInWordsAndIsLogged)
     const QByteArray why = run.err.mid(qstrlen("Telnet run of 127.0.0.1 failed: ")).trimmed();
     EXPECT_TRUE(why.contains("Connection refused")) << why.constData();
     const QByteArray text = log();
-    EXPECT_TRUE(text.endsWith("\ttask 1\tTelnet\t127.0.0.1\tfailed\t" + why + "\n")) << text.constData();
+    EXPECT_TRUE(text.endsWith("\tTelnet\t127.0.0.1\tfailed\t" + why + "\n")) << text.constData();
     EXPECT_EQ(text.count('\n'), 1);
 }
 
@@ -142,7 +147,94 @@ TEST_F(RunTaskCliTest, RunOnlyTaskPrintsNothingAndStoresNothing)
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(folder.exists(QStringLiteral("ConfDB/CoreBackups.db")));
-    EXPECT_TRUE(log().contains("\ttask 1\tTelnet\t127.0.0.1\trun only\t")) << log().constData();
+    EXPECT_TRUE(log().contains("\tTelnet\t127.0.0.1\trun only\t")) << log().constData();
 }
+
+TEST_F(RunTaskCliTest, StoredBackupWhoseAlarmMailFailedHasItsOwnStatus)
+{
+    Device device(LoginAndShowRun());
+    // Nothing listens on the mail port.
+    const QByteArray alarm = "[Alarm]\nKeyword=interface\nMailTo=noc@example.com\nSmtpServer=127.0.0.1\n"
+                             "SmtpUser=tessaly\nSmtpPassword=mail-pw\nSender=tessaly@example.org\n";
+
+    const CliRun run = runTask(taskFile(QByteArray(TaskFile).replace("[Dialogue]", alarm + "\n[Dialogue]")));
+
+    EXPECT_EQ(run.status, 3) << run.err.constData();
+    EXPECT_TRUE(run.out.startsWith("CoreBackups\tBackup_")) << run.out.constData();
+    EXPECT_TRUE(run.err.startsWith("Telnet run of 127.0.0.1: the alarm mail was not sent: ")) << run.err.constData();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_TRUE(log().contains("\talarm mail\tnot sent: ")) << log().constData();
+}
+
+// About 300 KB of a switch's configuration.
+QByteArray LargeConfiguration()
+{
+    QByteArray configuration = "hostname core-01\r\n";
+    for (int port = 1; configuration.size() < 300 * 1024; ++port)
+        configuration += "interface GigabitEthernet1/0/" + QByteArray::number(port)
+                         + "\r\n switchport mode access\r\n spanning-tree portfast\r\n!\r\n";
+    return configuration + "end\r\n";
+}
+
+const QByteArray Large = LargeConfiguration();
+const qsizetype Half = Large.size() / 2;
+
+// The task file's dialogue without "exit": the prompt after the output ends it.
+const QByteArray ShowRunTask = QByteArray(TaskFile).replace("size=4", "size=3").replace("4\\Expect=core-01#\n4\\Send=exit\n", "");
+
+struct WholeOrFailed {
+    const char *name;
+    std::vector<Device::Step> afterTheCommand;
+    int status;
+    QByteArray stored;  // the record's text after the login; empty: nothing stored
+};
+
+void PrintTo(const WholeOrFailed &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RunTaskWholeOrFailed : public RunTaskCliTest, public ::testing::WithParamInterface<WholeOrFailed> {};
+
+TEST_P(RunTaskWholeOrFailed, StoresTheWholeConfigurationOrNothing)
+{
+    const WholeOrFailed &c = GetParam();
+    std::vector<Device::Step> script = LoginAndShowRun();
+    script.resize(6);  // up to the typed "show running-config"
+    script.insert(script.end(), c.afterTheCommand.begin(), c.afterTheCommand.end());
+    Device device(script);
+
+    const CliRun run = runTask(taskFile(ShowRunTask));
+
+    EXPECT_EQ(run.status, c.status) << run.err.constData();
+    if (c.stored.isEmpty()) {
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains("connection broken after ")) << run.err.constData();
+        EXPECT_FALSE(RunCli({"records", "--folder", folder.path(), "CoreBackups"}).out.contains("Backup_"));
+        return;
+    }
+    const QByteArray record = run.out.mid(run.out.indexOf('\t') + 1).trimmed();
+    const CliRun shown = RunCli({"show", "--folder", folder.path(), "CoreBackups", QString::fromUtf8(record)});
+    EXPECT_TRUE(shown.out.endsWith(c.stored)) << "stored " << shown.out.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, RunTaskWholeOrFailed,
+    ::testing::Values(
+        WholeOrFailed{"PausesTenSeconds",
+                      {Device::Send("\r\n"), Device::Pause(std::chrono::seconds(10)), Device::Send(Large + "core-01#")},
+                      0,
+                      "\r\n" + Large + "core-01#"},
+        WholeOrFailed{"SendsANulAtALineStart",
+                      {Device::Send("\r\n" + Large.left(Half) + "\r\n" + QByteArray(1, '\0') + Large.mid(Half)
+                                    + "core-01#")},
+                      0,
+                      "\r\n" + Large.left(Half) + "\r\n" + Large.mid(Half) + "core-01#"},
+        WholeOrFailed{"ResetsHalfWayThrough",
+                      {Device::Send("\r\n" + Large.left(Half)), Device::Pause(std::chrono::milliseconds(300)),
+                       Device::Reset()},
+                      1,
+                      {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

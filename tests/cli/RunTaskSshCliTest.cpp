@@ -41,7 +41,7 @@ TEST(RunTaskSshCliTest, SshTaskLogsInRunsItsCommandsAndStoresTheirOutput)
         << "the new host key is kept in the folder's store";
 
     const QByteArray log = folder.read(QStringLiteral("TaskRuns.log"));
-    EXPECT_TRUE(log.endsWith("\ttask 1\tSSH\t127.0.0.1\tstored\t" + match.captured(1).toUtf8()
+    EXPECT_TRUE(log.endsWith("\tSSH\t127.0.0.1\tstored\t" + match.captured(1).toUtf8()
                              + "\tEdgeBackups.db\t33 bytes\n"))
         << log.constData();
     EXPECT_FALSE(log.contains(OpensshServer::password()));

@@ -96,11 +96,20 @@ void ScriptedTelnetDevice::play(int fd, int index, std::stop_token stopping)
             if (!awaitRelease(stopping))
                 return;
             break;
+        case Step::Kind::Pause:
+            std::this_thread::sleep_for(step.duration);
+            break;
         case Step::Kind::CloseSending:
             ::shutdown(fd, SHUT_WR);
             break;
         case Step::Kind::Close:
             return;
+        case Step::Kind::Reset: {
+            // A zero linger makes the close send RST instead of FIN.
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            return;
+        }
         case Step::Kind::SendUntilClosed:
             do
                 SendAll(fd, step.bytes);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,9 +15,10 @@
 class ScriptedTelnetDevice {
 public:
     struct Step {
-        enum class Kind { Send, Await, Hold, CloseSending, Close, SendUntilClosed };
+        enum class Kind { Send, Await, Hold, Pause, CloseSending, Close, Reset, SendUntilClosed };
         Kind kind;
         QByteArray bytes;
+        std::chrono::milliseconds duration{};
     };
     static Step Send(QByteArray bytes) { return {Step::Kind::Send, std::move(bytes)}; }
     // Waits (at most ten seconds) until the bytes received since the last
@@ -24,10 +26,15 @@ public:
     static Step Await(QByteArray bytes) { return {Step::Kind::Await, std::move(bytes)}; }
     // Waits (at most ten seconds) until the test calls release().
     static Step Hold() { return {Step::Kind::Hold, {}}; }
+    // Sends nothing for this long, as a router building its configuration.
+    static Step Pause(std::chrono::milliseconds duration) { return {Step::Kind::Pause, {}, duration}; }
     // Ends the device's sending side only: the client sees the connection
     // end, while the device keeps recording what still arrives.
     static Step CloseSending() { return {Step::Kind::CloseSending, {}}; }
     static Step Close() { return {Step::Kind::Close, {}}; }
+    // Ends the connection with a reset, as a device that reboots or a
+    // firewall that drops the session does.
+    static Step Reset() { return {Step::Kind::Reset, {}}; }
     // A device that never stops talking: sends the bytes again and again,
     // one poll for what the client sends apart, until the client closes.
     static Step SendUntilClosed(QByteArray bytes) { return {Step::Kind::SendUntilClosed, std::move(bytes)}; }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -155,29 +157,52 @@ TEST_F(TelnetClientTest, NoticesAPeerThatClosesInTheMiddleOfNegotiation)
     EXPECT_TRUE(recorder.blocks().empty());
 }
 
-TEST_F(TelnetClientTest, TellsItsOwnerOnceThatThePeerClosedAfterTheLastBlock)
+// How the peer ends the connection, and what the owner is told after the last block.
+struct PeerEnd {
+    const char *name;
+    Device::Step end;
+    int error;
+};
+
+void PrintTo(const PeerEnd &c, std::ostream *out)
 {
-    Device device({Device::Send("bye"), Device::Close()});
+    *out << c.name;
+}
+
+class TelnetClientPeerEnd : public TelnetClientTest, public ::testing::WithParamInterface<PeerEnd> {};
+
+TEST_P(TelnetClientPeerEnd, IsToldOnceAfterTheLastBlockWithHowItEnded)
+{
+    // The pause lets the block arrive before a reset could overtake it.
+    Device device({Device::Send("bye"), Device::Pause(std::chrono::milliseconds(200)), GetParam().end});
     std::atomic<int> ends = 0;
+    std::atomic<int> error = -1;
     QByteArray handedOnBeforeTheEnd;
-    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&] {
+    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&](int why) {
         handedOnBeforeTheEnd = recorder.all();
+        error = why;
         ++ends;
     });
     client.connectTo(Loopback);
 
     ASSERT_TRUE(Eventually([&] { return ends > 0; }));
     EXPECT_EQ(handedOnBeforeTheEnd, "bye");
+    EXPECT_EQ(error, GetParam().error);
     EXPECT_FALSE(client.isConnected());
     client.disconnect();
     EXPECT_EQ(ends, 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Peers, TelnetClientPeerEnd,
+                         ::testing::Values(PeerEnd{"ClosesInOrder", Device::Close(), 0},
+                                           PeerEnd{"Resets", Device::Reset(), ECONNRESET}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(TelnetClientTest, IsNotToldOfAnEndItAskedFor)
 {
     Device device({Device::Send("Router>")});
     std::atomic<int> ends = 0;
-    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&] { ++ends; });
+    TelnetClient client(recorder.handler(), TelnetClient::DefaultConnectTimeout, [&](int) { ++ends; });
     client.connectTo(Loopback);
     ASSERT_TRUE(Eventually([&] { return recorder.all() == "Router>"; }));
 

@@ -3,12 +3,9 @@
 #include "tasks/AlarmMail.h"
 #include "tasks/DateTimeText.h"
 #include "Eventually.h"
+#include "SilentListener.h"
 #include "SmtpTestServer.h"
 #include "TestMailServerSettings.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +141,8 @@ TEST_F(AlarmMailTest, WrongPasswordSendsNothingAndSaysWhy)
     task.SmtpPassword = "not-the-password";
     const SmtpOutcome outcome = SendAlarmMail(task);
     EXPECT_FALSE(outcome.sent);
-    EXPECT_FALSE(outcome.failure.isEmpty());
+    // The server's refusal of the login, not some other failure on the way.
+    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("535"))) << outcome.failure.toStdString();
     ExpectOnlyAMarkerArrives();
 }
 
@@ -262,28 +260,6 @@ TEST(AlarmMailStartTlsTest, GoesOverTlsWhenTheServerOffersIt)
     EXPECT_EQ(server.received()[0].login, QByteArray(SmtpTestServer::User));
 }
 
-// A listening socket that never accepts: the kernel completes the handshake,
-// and the greeting never comes.
-class SilentListener {
-public:
-    SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(25);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(fd_, 4) != 0)
-            ADD_FAILURE() << "cannot listen on 127.0.0.1:25; run under tests/net/in_private_network.sh";
-    }
-    ~SilentListener() { ::close(fd_); }
-    SilentListener(const SilentListener &) = delete;
-    SilentListener &operator=(const SilentListener &) = delete;
-
-private:
-    int fd_;
-};
-
 TEST(AlarmMailUnreachableTest, NothingListeningIsAFailure)
 {
     const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), 25, {1s, 2s});
@@ -296,7 +272,7 @@ TEST(AlarmMailUnreachableTest, ASilentServerIsAFailureOnceTheLimitIsReached)
     const SilentListener listener;
     const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), 25, {10s, 1s});
     EXPECT_FALSE(outcome.sent);
-    EXPECT_FALSE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("timed out"))) << outcome.failure.toStdString();
 }
 
 }  // namespace

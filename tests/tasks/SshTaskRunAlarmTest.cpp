@@ -48,31 +48,26 @@ protected:
     SmtpTestServer mail;
 };
 
-TEST_F(SshTaskRunAlarm, MailsOncePerCommandAfterWhoseOutputTheCaptureHoldsTheKeyword)
+TEST_F(SshTaskRunAlarm, MailsOnceAfterTheRunWhoseCaptureHoldsTheKeyword)
 {
     const OpensshServer server;
     const TaskRunReport report = run({{Wildcard, "echo Gi0/1 up"},
-                                      // Before the keyword, nothing.
                                       {Wildcard, "echo " + Keyword + ": Gi0/1 changed state to down"},
-                                      // Output in many reads is still one command.
+                                      // Output in many reads after the keyword.
                                       {Wildcard, "seq 1 100000"},
-                                      // No output, no mail.
-                                      {Wildcard, "true"},
+                                      {Wildcard, "echo " + Keyword + ": Gi0/1 changed state to up"},
                                       {Wildcard, "echo done"}},
                                      AlarmTask());
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
-    EXPECT_EQ(report.alarms.size(), 3u);
-    for (const MailAttempt &alarm : report.alarms)
-        EXPECT_TRUE(alarm.outcome.sent) << alarm.outcome.failure.toStdString();
+    ASSERT_TRUE(report.alarm.has_value());
+    EXPECT_TRUE(report.alarm->outcome.sent) << report.alarm->outcome.failure.toStdString();
 
     const QList<ReceivedMail> mails = mailsOfTheRun();
-    ASSERT_EQ(mails.size(), 3);
-    for (const ReceivedMail &mail : mails) {
-        EXPECT_EQ(mail.recipients, QList<QByteArray>{"noc@example.com"});
-        EXPECT_TRUE(Body(mail).startsWith("Keyword " + Keyword + " has been found in backup text at "))
-            << Body(mail).toStdString();
-    }
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"noc@example.com"});
+    EXPECT_TRUE(Body(mails[0]).startsWith("Keyword " + Keyword + " has been found in backup text at "))
+        << Body(mails[0]).toStdString();
     EXPECT_EQ(storedCount(), 1);
 }
 
@@ -82,7 +77,7 @@ TEST_F(SshTaskRunAlarm, AKeywordInOtherLettersSendsNothing)
     const TaskRunReport report = run({{Wildcard, "echo %link-3-updown"}}, AlarmTask());
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
-    EXPECT_TRUE(report.alarms.empty());
+    EXPECT_FALSE(report.alarm.has_value());
     EXPECT_TRUE(mailsOfTheRun().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "TestFolder.h"
 
 #include "tasks/SshTaskRun.h"
+#include "tasks/TaskRun.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,9 @@ protected:
     TaskRunReport run(const std::vector<DialogueLine> &lines, const ATTask &task = BackupTask())
     {
         const int index = confirm(lines, task);
-        EXPECT_TRUE(PrepareSshLibraryForRun());
-        return RunSshTask(model, index, env, limits);
+        TaskRunLimits both;
+        both.ssh = limits;
+        return RunTask(model, index, env, both);
     }
 
     QByteArray stored(const char *sql) const { return RawDb(folder.dbPath("Backups")).scalar(sql); }

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include <ostream>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -215,19 +217,67 @@ TEST_F(SshTaskRunTest, ADamagedStoreOfHostKeysEndsTheRunUncheckedAndStaysAsItWas
     EXPECT_EQ(folder.read("known_hosts"), damaged);
 }
 
-TEST_F(SshTaskRunTest, AWrongPasswordIsALoginRefusedWithNothingStored)
+TEST_F(SshTaskRunTest, AWrongPasswordIsALoginRefusedWithNothingStoredAndNoSecretLogged)
 {
     const OpensshServer server(OpensshServer::ForcedScript{NamingDevice, {}});
     ATTask task = BackupTask();
-    task.SshPassword = "not-the-password";
+    const QByteArray wrongPassword = "not-the-password-4711";
+    task.SshPassword = wrongPassword;
 
     const TaskRunReport report = run({{Wildcard, "show version"}}, task);
 
     EXPECT_FALSE(report.succeeded);
     EXPECT_TRUE(report.failure.startsWith("login refused for user \"" + OpensshServer::user() + "\""))
         << report.failure.toStdString();
+    EXPECT_FALSE(report.failure.contains(QString::fromUtf8(wrongPassword))) << report.failure.toStdString();
+    const QByteArray log = folder.read("TaskRuns.log");
+    EXPECT_TRUE(log.contains("\tfailed\t" + report.failure.toUtf8())) << log.constData();
+    EXPECT_FALSE(log.contains(wrongPassword));
     EXPECT_TRUE(report.capture.isEmpty());
     EXPECT_FALSE(report.stored.has_value());
+    EXPECT_EQ(storedCount(), 0);
+}
+
+TEST_F(SshTaskRunTest, NulBytesInTheOutputAreLeftOutAndCountedNeverCutTheText)
+{
+    const OpensshServer server;
+
+    const TaskRunReport report = run({{Wildcard, "printf 'hostname r1\\n\\000interface Gi0/1\\n\\000\\000end\\n'"}});
+
+    ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
+    EXPECT_EQ(report.nulBytesDropped, 3);
+    EXPECT_EQ(stored("select ConfText from BackupData"), "hostname r1\ninterface Gi0/1\nend\n");
+}
+
+TEST_F(SshTaskRunTest, AFloodFailsAtTheCaptureBoundWithNothingStored)
+{
+    const OpensshServer server;
+    limits.captureBytes = 4 * 1024 * 1024;
+
+    const TaskRunReport report = run({{Wildcard, "echo part-1"}, {Wildcard, "yes"}});
+
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.failure, "the device sent more than 4 MiB");
+    EXPECT_LE(report.capture.size(), limits.captureBytes);
+    EXPECT_EQ(storedCount(), 0);
+}
+
+TEST_F(SshTaskRunTest, AStopAtProgramExitEndsTheRunAtOnceWithNothingStored)
+{
+    const OpensshServer server;
+    std::stop_source programExit;
+    env.stop = programExit.get_token();
+    const int index = confirm({{Wildcard, "echo part-1"}, {Wildcard, "sleep 30"}});
+    ASSERT_TRUE(PrepareSshLibraryForRun());
+    TaskRunReport report;
+    std::thread run([&] { report = RunSshTask(model, index, env, limits); });
+
+    std::this_thread::sleep_for(1s);
+    programExit.request_stop();
+    run.join();
+
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.failure, "interrupted by program exit");
     EXPECT_EQ(storedCount(), 0);
 }
 

@@ -94,6 +94,8 @@ TEST_F(TaskFileTest, TelnetTaskGivesTheTaskAndItsDialogueAsWritten)
     EXPECT_EQ(task.DbFileName, "CoreBackups.db");
     EXPECT_FALSE(task.SendAlarm);
     EXPECT_TRUE(task.SshUser.isEmpty());
+    EXPECT_EQ(task.LineSeconds, 30);
+    EXPECT_EQ(task.QuietSeconds, 30);
 
     const ATCommand &dialogue = result.task->dialogue;
     EXPECT_EQ(dialogue.ExpectCount, 3);
@@ -171,6 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"NoMailAtAll", TelnetTask + "[Alarm]\nMailChanges=NO\n", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(TaskFileTest, WaitsOfASlowDeviceAreTaken)
+{
+    const TaskFileResult result =
+        read(QByteArray(TelnetTask).replace("Method=Telnet\n", "Method=Telnet\nLineSeconds=90\nQuietSeconds=120\n"));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_EQ(result.task->task.LineSeconds, 90);
+    EXPECT_EQ(result.task->task.QuietSeconds, 120);
+}
+
 TEST_F(TaskFileTest, FileFromAWindowsEditorReadsTheSame)
 {
     const TaskFileResult result = read("\xEF\xBB\xBF" + QByteArray(TelnetTask).replace("\n", "\r\n"));
@@ -234,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Task] Target \"no-such-device.invalid\" is no IPv4 address and no host name that resolves"},
         BadFileCase{"SshUserMissing", SshTask, "SshUser=netops\n", "", "[Task] SshUser is missing"},
         BadFileCase{"SshPasswordMissing", SshTask, "SshPassword=ssh-secret\n", "", "[Task] SshPassword is missing"},
+        BadFileCase{"LineSecondsNoNumber", TelnetTask, "Method=Telnet\n", "Method=Telnet\nLineSeconds=slow\n",
+                    "[Task] LineSeconds must be a number of seconds from 1 to 3600"},
+        BadFileCase{"QuietSecondsZero", TelnetTask, "Method=Telnet\n", "Method=Telnet\nQuietSeconds=0\n",
+                    "[Task] QuietSeconds must be a number of seconds from 1 to 3600"},
         BadFileCase{"SshUserOnTelnet", TelnetTask, "Method=Telnet\n", "Method=Telnet\nSshUser=netops\n",
                     "[Task] SshUser belongs to SSH tasks only"},
         BadFileCase{"AlarmKeywordMissing", SshTask, "Keyword=% Error\n", "", "[Alarm] Keyword is missing"},

@@ -77,10 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, TaskRunLogLine,
     ::testing::Values(
         LineCase{"Stored", Report(), Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"},
-        LineCase{"StoredUpToTheFirstNul", Changed([](TaskRunReport &r) { r.capture = QByteArray("conf\0ig", 7); }),
-                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t4 bytes\n"},
-        LineCase{"CutAtTheLimit", Changed([](TaskRunReport &r) { r.cutAtLimit = true; }),
-                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\tcut at the limit\n"},
+        LineCase{"NulBytesLeftOut",
+                 Changed([](TaskRunReport &r) {
+                     r.capture = "config";
+                     r.nulBytesDropped = 2;
+                 }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t6 bytes\t2 NUL bytes left out\n"},
+        LineCase{"EndedBySilence", Changed([](TaskRunReport &r) { r.endedBySilenceSeconds = 30; }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\tended after 30 s of silence\n"},
+        LineCase{"CommandLineRunNamedAfterItsTaskFile",
+                 Changed([](TaskRunReport &r) { r.taskFile = "/etc/tessaly/core\tsw.ini"; }),
+                 "2026-12-15 14:03:07\ttask file /etc/tessaly/core\\tsw.ini\tTelnet\t192.0.2.10\t"
+                 "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"},
         LineCase{"RunOnly",
                  Changed([](TaskRunReport &r) {
                      r.database.clear();
@@ -108,13 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                      r.stored = BackupStoreResult{{DbOutcome::StepFailed, QStringLiteral("database is locked")}};
                  }),
                  Head + "not stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\tdatabase error: database is locked\n"},
-        LineCase{"AlarmMails",
+        LineCase{"AlarmMail",
+                 Changed([](TaskRunReport &r) { r.alarm = MailAttempt{Started.addSecs(2), {true, {}}}; }),
+                 Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"
+                        "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\tsent\n"},
+        LineCase{"AlarmMailFailed",
                  Changed([](TaskRunReport &r) {
-                     r.alarms = {{Started.addSecs(2), {true, {}}},
-                                 {Started.addSecs(5), {false, QStringLiteral("Login denied")}}};
+                     r.alarm = MailAttempt{Started.addSecs(5), {false, QStringLiteral("Login denied")}};
                  }),
                  Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"
-                        "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\tsent\n"
                         "2026-12-15 14:03:12\ttask 3\tTelnet\t192.0.2.10\talarm mail\tnot sent: Login denied\n"},
         LineCase{"FirstBackupOfATaskThatMailsItsChanges",
                  Changed([](TaskRunReport &r) { r.changes = Changes(BackupChanges::Outcome::FirstBackup); }),
@@ -165,7 +175,7 @@ TEST(TaskRunLogTest, ControlCharactersFromDevicesAndTasksStayOnTheirLine)
     report.target = "10.0.0.1\nforged";
     report.recordName = "Backup\t1";
     report.database = "Core\rBackups.db";
-    report.alarms = {{Started, {false, QStringLiteral("550 no\x1b[2Jway\x7f")}}};
+    report.alarm = MailAttempt{Started, {false, QStringLiteral("550 no\x1b[2Jway\x7f")}};
     EXPECT_EQ(TaskRunLogLines(report),
               "2026-12-15 14:03:07\ttask 3\tTelnet\t10.0.0.1\\nforged\tstored\tBackup\\t1\tCore\\rBackups.db\t"
               "48213 bytes\n"
@@ -220,7 +230,10 @@ TEST_F(TaskRunLogFile, LinesAreAppendedAfterWhatIsThere)
     EXPECT_EQ(logText(), "first\n" + TaskRunLogLines(Report()));
 }
 
-TEST_F(TaskRunLogFile, ManyThreadsAppendingAtOnceGiveWholeLines)
+// Linux appends each whole write() of a file opened for appending at its
+// end, so these show that no line is lost or torn when writers meet, not
+// that the lock orders them.
+TEST_F(TaskRunLogFile, ManyThreadsAppendingAtOnceLoseNoLine)
 {
     constexpr int Threads = 8;
     constexpr int Lines = 200;
@@ -231,7 +244,7 @@ TEST_F(TaskRunLogFile, ManyThreadsAppendingAtOnceGiveWholeLines)
     expectWholeLines(Threads, Lines);
 }
 
-TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceGiveWholeLines)
+TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceLoseNoLine)
 {
     constexpr int Processes = 4;
     constexpr int Lines = 200;
@@ -256,7 +269,7 @@ TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceGiveWholeLines)
 TEST_F(TaskRunLogFile, LastLineOfATaskIsItsRunNotTheMailsAndChangesAfterIt)
 {
     TaskRunReport report = Report();
-    report.alarms = {{Started.addSecs(2), {true, {}}}};
+    report.alarm = MailAttempt{Started.addSecs(2), {true, {}}};
     report.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 1, 1);
     report.changes->mail = MailAttempt{Started.addSecs(14), {true, {}}};
     ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(report)));
@@ -265,6 +278,16 @@ TEST_F(TaskRunLogFile, LastLineOfATaskIsItsRunNotTheMailsAndChangesAfterIt)
 
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last.at(3) + '\n', Stored);
+}
+
+TEST_F(TaskRunLogFile, CommandLineRunsAreNoTaskOfTheProgram)
+{
+    TaskRunReport commandLine = Report();
+    commandLine.taskNumber = 1;
+    commandLine.taskFile = "/etc/tessaly/core.ini";
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(commandLine)));
+
+    EXPECT_TRUE(LastTaskRunLogLines(folder.path()).empty());
 }
 
 TEST_F(TaskRunLogFile, ALogThatCannotBeWrittenSaysWhereAndWhy)

@@ -38,8 +38,7 @@ inline TelnetRunLimits TestLimits()
     using namespace std::chrono_literals;
     TelnetRunLimits limits;
     limits.connect = 5s;
-    limits.lineSilence = 2s;
-    limits.finalSilence = 1s;
+    limits.promptSettle = 100ms;
     limits.overall = 60s;
     limits.pauseAfterLine = 50ms;
     limits.releaseWait = 0ms;
@@ -57,11 +56,14 @@ protected:
         env.showMessage = [this](const QString &message) { messages.append(message); };
     }
 
+    // Waits far above the gaps a scripted device leaves in its talk.
     static ATTask BackupTask()
     {
         ATTask task;
         task.DbFileName = QByteArray(Database) + ".db";
         task.TargetIp = "127.0.0.1";
+        task.LineSeconds = 2;
+        task.QuietSeconds = 1;
         return task;
     }
 

@@ -32,15 +32,16 @@ TEST_P(RealLogin, RunsTheShellCommandOnlyWithTheRightPassword)
     const QByteArray password = qgetenv("TESSALY_TEST_SSH_PASSWORD");
     ASSERT_FALSE(user.isEmpty()) << "run the test through in_private_ssh_host.sh";
     BusyboxTelnetd server(QStringLiteral("/bin/login"));
+    // The system's login takes its time, seconds after a wrong password.
+    ATTask task = BackupTask();
+    task.LineSeconds = 10;
     const int index = Confirm({{"login: ", user},
                                {"Password: ", c.rightPassword ? password : QByteArray("not-the-password")},
                                {"$ ", "echo tessaly-$((6*7))"},
-                               {"$ ", "exit"}});
-    // The system's login takes its time: a line waits as long as in the program.
-    TelnetRunLimits limits = TestLimits();
-    limits.lineSilence = TelnetRunLimits{}.lineSilence;
+                               {"$ ", "exit"}},
+                              task);
 
-    const TaskRunReport report = Run(index, limits);
+    const TaskRunReport report = Run(index);
 
     EXPECT_EQ(report.succeeded, c.succeeds) << report.capture.toStdString();
     EXPECT_EQ(report.failure, c.failure);
@@ -60,7 +61,7 @@ TEST_P(RealLogin, RunsTheShellCommandOnlyWithTheRightPassword)
 INSTANTIATE_TEST_SUITE_P(Busybox, RealLogin,
                          ::testing::Values(LoginCase{"RightPassword", true, true, {}},
                                            LoginCase{"WrongPassword", false, false,
-                                                     "dialogue line 3 got no answer"}),
+                                                     "dialogue line 3 got no answer within 10 s"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

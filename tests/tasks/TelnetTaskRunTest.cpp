@@ -5,6 +5,7 @@
 
 #include "Eventually.h"
 #include "ScriptedTelnetDevice.h"
+#include "SilentListener.h"
 #include "SmtpTestServer.h"
 #include "TestMailServerSettings.h"
 #include "TelnetBytes.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -70,7 +72,8 @@ struct CompletedDialogue {
     const char *name;
     std::vector<DialogueLine> lines;
     std::vector<QList<QByteArray>> replies;
-    bool deviceClosesAtTheEnd;  // otherwise its silence ends the run
+    bool deviceClosesAtTheEnd;  // otherwise its prompt, or its silence, ends the capture
+    bool endedBySilence;        // no close and no prompt to wait for
 };
 
 void PrintTo(const CompletedDialogue &c, std::ostream *out)
@@ -102,7 +105,7 @@ TEST_P(CompletedDialogues, TypeEachLineAndStoreEverythingTheDeviceSent)
     const TaskRunReport report = Run(index);
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
-    EXPECT_FALSE(report.cutAtLimit);
+    EXPECT_EQ(report.endedBySilenceSeconds, c.endedBySilence ? 1 : 0);
     QByteArray typed = DoEcho;
     for (const DialogueLine &line : c.lines)
         typed += line.send + "\r";
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletedDialogue{"DefaultParameters",
                           {{" ", "admin"}, {" ", "secret"}, {" ", "terminal length 0"}, {" ", "show running-config"}},
                           {{"Username:"}, {"Password:"}, {"\r\nRouter#"}, {"\r\nRouter#"}, ShortConfiguration},
-                          false},
+                          false,
+                          true},
         CompletedDialogue{"RecordedDialogueEndingWithExit",
                           LoginAndShowRun,
                           {{"\r\nUser Access Verification\r\n\r\nUsername: "},
@@ -140,13 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                            {"\r\nRouter#"},
                            {"show running-config\r\n" + Joined(ShortConfiguration) + "\r\nRouter#"},
                            {"exit\r\n"}},
-                          true},
+                          true,
+                          false},
         CompletedDialogue{"PromptsSplitOverTwoChunks",
                           {{"Username:", "admin"}, {"Password:", "secret"}, {"Router#", "show version"}},
                           {{"Userna", "me: "},
                            {"admin\r\nPass", "word: "},
                            {"\r\nRou", "ter#"},
                            {"show version\r\n", "Version 15.2\r\n", "Router#"}},
+                          false,
                           false},
         CompletedDialogue{"BannerChunksBeforeTheLoginPrompt",
                           {{"Username:", "admin"}, {"Password:", "secret"}, {"Router#", "show version"}},
@@ -155,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {"admin\r\nPassword: "},
                            {"\r\nRouter#"},
                            {"show version\r\nVersion 15.2\r\nRouter#"}},
+                          false,
                           false},
         CompletedDialogue{"LargeConfigurationInSmallChunksBeforeTheAwaitedPrompt",
                           LoginAndShowRun,
@@ -164,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                            QList<QByteArray>{"show running-config\r\n"} + LargeConfiguration
                                + QList<QByteArray>{"\r\nRouter#"},
                            {"exit\r\n"}},
-                          true}),
+                          true,
+                          false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A run that fails: nothing stored, the message handed over, the schedule stopped.
@@ -181,14 +189,6 @@ void PrintTo(const FailedRun &c, std::ostream *out)
     *out << c.name;
 }
 
-// Limits under which only the device's closing can end a line without a cut.
-TelnetRunLimits NoLineSilence()
-{
-    TelnetRunLimits limits = TestLimits();
-    limits.lineSilence = 1h;
-    limits.overall = 30s;
-    return limits;
-}
 
 const std::vector<DialogueLine> LoginAndShowVersion{
     {"Username:", "admin"}, {"Password:", "wrong"}, {"Router#", "show version"}};
@@ -207,7 +207,6 @@ TEST_P(FailedRuns, StoreNothingTellTheUserAndStopTheSchedule)
 
     EXPECT_FALSE(report.succeeded);
     EXPECT_EQ(report.failure, c.failure);
-    EXPECT_FALSE(report.cutAtLimit);
     EXPECT_FALSE(report.stored.has_value());
     EXPECT_TRUE(StoredRecords().empty());
     EXPECT_EQ(messages, QStringList{FailedRunText});
@@ -222,18 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
                   std::vector{Device::Send(WillEcho + "Username: "), Device::Await("admin\r"),
                               Device::Send("admin\r\nPassword: "), Device::Await("wrong\r"),
                               Device::Send("\r\n% Authentication failed\r\n\r\nUsername: ")},
-                  LoginAndShowVersion, TestLimits(), "dialogue line 3 got no answer"},
+                  LoginAndShowVersion, TestLimits(), "dialogue line 3 got no answer within 2 s"},
         // The banner's "Password:" came before the user name was typed, so it
         // does not answer the password line.
         FailedRun{"ExpectStringOnlyBeforeThePreviousLine",
                   std::vector{Device::Send(WillEcho + "Forgot your Password: call the NOC\r\nUsername: "),
                               Device::Await("admin\r"), Device::Send(Chunked({"admin\r\n"}))},
-                  LoginAndShowVersion, TestLimits(), "dialogue line 2 got no answer"},
+                  LoginAndShowVersion, TestLimits(), "dialogue line 2 got no answer within 2 s"},
         FailedRun{"DeviceClosesBeforeTheLastLine",
                   std::vector{Device::Send(WillEcho + "Username: "), Device::Await("admin\r"),
                               Device::Send("admin\r\nPassword: "), Device::Await("wrong\r"),
                               Device::Send("\r\n% Login invalid\r\n"), Device::Close()},
-                  LoginAndShowVersion, NoLineSilence(), "the device closed the connection at dialogue line 3"},
+                  LoginAndShowVersion, TestLimits(), "the device closed the connection at dialogue line 3"},
         FailedRun{"NothingListening", std::nullopt, LoginAndShowVersion, TestLimits(),
                   "not reachable: Connection refused"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -269,12 +268,14 @@ QDateTime NowToTheSecond()
 TEST_F(TelnetTaskRunFixture, RecordIsNamedAfterTheMomentTheDialogueEnded)
 {
     // The device ends the dialogue only when the test lets it; a final
-    // silence longer than the test keeps the run from ending otherwise.
+    // silence longer than the test, and no prompt to wait for, keep the run
+    // from ending otherwise.
     Device device({Device::Send(WillEcho + "Router#"), Device::Await("show clock\r"),
-                   Device::Send("show clock\r\n12:00:00.000 UTC\r\nRouter#"), Device::Hold(), Device::Close()});
-    const int index = Confirm({{"Router#", "show clock"}});
+                   Device::Send("show clock\r\n12:00:00.000 UTC\r\n"), Device::Hold(), Device::Close()});
+    ATTask task = BackupTask();
+    task.QuietSeconds = 3600;
+    const int index = Confirm({{" ", "show clock"}}, task);
     TelnetRunLimits limits = TestLimits();
-    limits.finalSilence = 1h;
     limits.overall = 30s;
     ASSERT_NE(model.StartTelnetRun(index), nullptr);
     TaskRunReport report;
@@ -291,7 +292,6 @@ TEST_F(TelnetTaskRunFixture, RecordIsNamedAfterTheMomentTheDialogueEnded)
     const QDateTime finished = NowToTheSecond();
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
-    EXPECT_FALSE(report.cutAtLimit);
     ASSERT_TRUE(report.recordName.startsWith("Backup_"));
     const QList<QByteArray> moment = report.recordName.mid(7).split(' ');
     ASSERT_EQ(moment.size(), 2);
@@ -302,7 +302,7 @@ TEST_F(TelnetTaskRunFixture, RecordIsNamedAfterTheMomentTheDialogueEnded)
     const std::vector<StoredRecord> records = StoredRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, report.recordName);
-    EXPECT_EQ(records[0].text, "Router#show clock\r\n12:00:00.000 UTC\r\nRouter#");
+    EXPECT_EQ(records[0].text, "Router#show clock\r\n12:00:00.000 UTC\r\n");
     EXPECT_TRUE(records[0].withoutPicture);
 }
 
@@ -322,29 +322,27 @@ void PrintTo(const EndlessTalk &c, std::ostream *out)
 
 class EndlessTalkers : public TelnetTaskRunFixture, public ::testing::WithParamInterface<EndlessTalk> {};
 
-TEST_P(EndlessTalkers, AreCutAtTheOverallLimitWithTheCaptureStored)
+TEST_P(EndlessTalkers, FailAtTheOverallLimitAndStoreNothing)
 {
     const EndlessTalk &c = GetParam();
     Device device(c.script);
-    const int index = Confirm(c.lines);
-    // The talk comes many times a line's silence apart; the final silence never comes.
+    // The waits for a line and for the final silence outlast the run.
+    ATTask task = BackupTask();
+    task.LineSeconds = 3600;
+    task.QuietSeconds = 3600;
+    const int index = Confirm(c.lines, task);
     TelnetRunLimits limits = TestLimits();
-    limits.lineSilence = 1s;
-    limits.finalSilence = 1h;
     limits.overall = 3s;
 
     const TaskRunReport report = Run(index, limits);
 
-    EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
-    EXPECT_TRUE(report.cutAtLimit);
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.failure, "the run reached its limit of 3 s");
     ASSERT_TRUE(report.capture.startsWith(c.start + c.talk));
-    const QByteArray talked = report.capture.mid(c.start.size());
-    EXPECT_TRUE(QByteArray(c.talk).repeated(talked.size() / c.talk.size() + 1).startsWith(talked));
-    const std::vector<StoredRecord> records = StoredRecords();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].text, report.capture);
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(model.TaskTimerActive(index));
+    EXPECT_FALSE(report.stored.has_value());
+    EXPECT_TRUE(StoredRecords().empty());
+    EXPECT_EQ(messages, QStringList{FailedRunText});
+    EXPECT_FALSE(model.TaskTimerActive(index));
 }
 
 const QByteArray LogLine = "%LINK-3-UPDOWN: Interface GigabitEthernet1/0/1, changed state to up\r\n";
@@ -366,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   LogLine}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Keyword alarms: one mail per chunk that brings the keyword, looking back
-// over the keyword's length minus one bytes.
+// Keyword alarms: one mail per run whose capture holds the keyword, however
+// often and however split it came, sent once the backup is stored.
 struct AlarmCase {
     const char *name;
     QList<QByteArray> chunks;
@@ -381,7 +379,7 @@ void PrintTo(const AlarmCase &c, std::ostream *out)
 
 class Alarms : public TelnetTaskRunFixture, public ::testing::WithParamInterface<AlarmCase> {};
 
-TEST_P(Alarms, MailOncePerChunkThatBringsTheKeyword)
+TEST_P(Alarms, MailOncePerRunThatBringsTheKeyword)
 {
     const AlarmCase &c = GetParam();
     SmtpTestServer server;
@@ -395,9 +393,11 @@ TEST_P(Alarms, MailOncePerChunkThatBringsTheKeyword)
     const TaskRunReport report = Run(index);
 
     ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
-    ASSERT_EQ(report.alarms.size(), size_t(c.mails));
-    for (const MailAttempt &alarm : report.alarms)
-        EXPECT_TRUE(alarm.outcome.sent) << alarm.outcome.failure.toStdString();
+    EXPECT_EQ(report.alarm.has_value(), c.mails == 1);
+    if (report.alarm) {
+        EXPECT_TRUE(report.alarm->outcome.sent) << report.alarm->outcome.failure.toStdString();
+        EXPECT_GE(report.alarm->moment, report.started);
+    }
     ASSERT_TRUE(Eventually([&] { return server.received().size() >= c.mails; }));
     EXPECT_EQ(server.received().size(), c.mails);
     ASSERT_EQ(StoredRecords().size(), 1u);
@@ -414,10 +414,154 @@ INSTANTIATE_TEST_SUITE_P(
                   {"%LINK-3-UPDOWN: Interface Gi1/0/1, changed state to down\r\n"
                    "%LINK-3-UPDOWN: Interface Gi1/0/1, changed state to up\r\n"},
                   1},
-        AlarmCase{"SplitOverTwoChunks", {"Jan 1 00:00:01: %LINK-3-", "UPDOWN: Interface Gi1/0/1\r\n"}, 1},
         AlarmCase{"SplitOverThreeChunks", {"%LINK", "-3-UP", "DOWN: Interface Gi1/0/1\r\n"}, 1},
-        AlarmCase{"InTwoChunks", {"%LINK-3-UPDOWN: Gi1/0/1 down\r\n", "%LINK-3-UPDOWN: Gi1/0/1 up\r\n"}, 2},
+        AlarmCase{"InManyChunks",
+                  {"%LINK-3-UPDOWN: Gi1/0/1 down\r\n", "%LINK-3-UPDOWN: Gi1/0/1 up\r\n",
+                   "%LINK-3-UPDOWN: Gi1/0/2 down\r\n", "%LINK-3-UPDOWN: Gi1/0/2 up\r\n"},
+                  1},
         AlarmCase{"InSmallLetters", {"%link-3-updown: Interface Gi1/0/1\r\n"}, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TelnetTaskRunFixture, SilentMailServerNeitherHoldsNorCutsTheBackup)
+{
+    SilentListener server;
+    const QByteArray configuration = Joined(LargeConfiguration);
+    Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
+                   Device::Send("show running-config\r\n%SYS-5-CONFIG_I: Configured from console\r\n"),
+                   Device::Send(configuration + "Router#")});
+    ATTask task = MailingThroughTestServer(BackupTask());
+    task.SendAlarm = true;
+    task.AlarmKeyword = "%SYS-5-CONFIG_I";
+    const int index = Confirm({{"Router#", "show running-config"}}, task);
+    env.smtpLimits.overall = 2s;
+
+    const TaskRunReport report = Run(index);
+
+    ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
+    const std::vector<StoredRecord> records = StoredRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].text.endsWith(configuration + "Router#")) << "stored " << records[0].text.size() << " bytes";
+    ASSERT_TRUE(report.alarm.has_value());
+    EXPECT_FALSE(report.alarm->outcome.sent);
+    EXPECT_FALSE(report.alarm->outcome.failure.isEmpty());
+}
+
+// What a run stores of a device that misbehaves after the last line: the
+// whole configuration, or nothing and a failure that says why.
+struct Misbehaviour {
+    const char *name;
+    std::vector<Device::Step> afterTheCommand;  // once "show running-config" is typed
+    QByteArray stored;                          // empty: the run fails
+    QString failure;
+    qsizetype nulBytes;
+};
+
+void PrintTo(const Misbehaviour &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const QByteArray Echo = "show running-config\r\n";
+const QByteArray Configuration = Joined(ConfigurationParts(300 * 1024, 300 * 1024));
+const qsizetype Half = Configuration.size() / 2;
+const QByteArray WithNul =
+    Configuration.left(Half) + "\r\n" + QByteArray(1, '\0') + "interface Loopback0\r\n" + Configuration.mid(Half);
+
+class Misbehaving : public TelnetTaskRunFixture, public ::testing::WithParamInterface<Misbehaviour> {};
+
+TEST_P(Misbehaving, StoreTheWholeConfigurationOrFailAndStoreNothing)
+{
+    const Misbehaviour &c = GetParam();
+    std::vector<Device::Step> script{Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r")};
+    script.insert(script.end(), c.afterTheCommand.begin(), c.afterTheCommand.end());
+    Device device(script);
+    ATTask task = BackupTask();
+    task.QuietSeconds = 30;  // as in the program: longer than any pause here
+    const int index = Confirm({{"Router#", "show running-config"}}, task);
+
+    const TaskRunReport report = Run(index);
+
+    EXPECT_EQ(report.failure, c.failure);
+    EXPECT_EQ(report.nulBytesDropped, c.nulBytes);
+    const std::vector<StoredRecord> records = StoredRecords();
+    if (c.stored.isEmpty()) {
+        EXPECT_FALSE(report.succeeded);
+        EXPECT_TRUE(records.empty());
+        EXPECT_EQ(messages, QStringList{FailedRunText});
+        return;
+    }
+    ASSERT_TRUE(report.succeeded);
+    EXPECT_EQ(report.endedBySilenceSeconds, 0) << "the prompt or the close ends the capture";
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].text == "Router#" + c.stored)
+        << "stored " << records[0].text.size() << " of " << ("Router#" + c.stored).size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Misbehaving,
+    ::testing::Values(
+        Misbehaviour{"PausesTenSecondsBeforeTheConfiguration",
+                     {Device::Send(Echo), Device::Pause(10s), Device::Send(Configuration + "Router#")},
+                     Echo + Configuration + "Router#",
+                     {},
+                     0},
+        Misbehaviour{"PausesHalfWayThroughAndCloses",
+                     {Device::Send(Echo + Configuration.left(Half)), Device::Pause(3s),
+                      Device::Send(Configuration.mid(Half)), Device::Close()},
+                     Echo + Configuration,
+                     {},
+                     0},
+        Misbehaviour{"SendsANulAtALineStart",
+                     {Device::Send(Echo + WithNul + "Router#")},
+                     Echo + WithNul.left(Half + 2) + WithNul.mid(Half + 3) + "Router#",
+                     {},
+                     1},
+        Misbehaviour{"ResetsHalfWayThrough",
+                     {Device::Send(Echo + Configuration.left(Half)), Device::Pause(300ms), Device::Reset()},
+                     {},
+                     QStringLiteral("connection broken after %1 bytes: Connection reset by peer")
+                         .arg(QByteArray("Router#").size() + Echo.size() + Half),
+                     0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TelnetTaskRunFixture, FloodFailsAtTheCaptureBoundAndStoresNothing)
+{
+    Device device({Device::Send(WillEcho + "Router#"), Device::Await("show logging\r"),
+                   Device::SendUntilClosed(QByteArray(64 * 1024, 'x'))});
+    const int index = Confirm({{"Router#", "show logging"}});
+    TelnetRunLimits limits = TestLimits();
+    limits.captureBytes = 4 * 1024 * 1024;
+
+    const TaskRunReport report = Run(index, limits);
+
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.failure, "the device sent more than 4 MiB");
+    EXPECT_LE(report.capture.size(), limits.captureBytes);
+    EXPECT_TRUE(StoredRecords().empty());
+}
+
+TEST_F(TelnetTaskRunFixture, StopAtProgramExitEndsTheRunAtOnceWithoutAMessage)
+{
+    Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
+                   Device::Send(Echo + Configuration.left(1000)), Device::Hold()});
+    ATTask task = BackupTask();
+    task.QuietSeconds = 3600;
+    const int index = Confirm({{"Router#", "show running-config"}}, task);
+    std::stop_source programExit;
+    env.stop = programExit.get_token();
+    TaskRunReport report;
+    std::thread run([&] { report = Run(index); });
+
+    ASSERT_TRUE(Eventually([&] { return device.received(0).contains("show running-config\r"); }));
+    programExit.request_stop();
+    run.join();
+
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.failure, "interrupted by program exit");
+    EXPECT_TRUE(StoredRecords().empty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(model.TaskTimerActive(index)) << "the program ends the schedule itself";
+    EXPECT_TRUE(folder.read(QStringLiteral("TaskRuns.log")).contains("\tfailed\tinterrupted by program exit\n"));
+}
 
 }  // namespace
