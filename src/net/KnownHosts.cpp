@@ -1,11 +1,18 @@
 #include "net/KnownHosts.h"
 
+#include "net/NetworkError.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <libssh2.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +27,71 @@ std::mutex &StoreLock()
 [[noreturn]] void Fail(const QString &text)
 {
     throw KnownHostsError(text.toStdString());
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromStdString(SystemErrorText(error));
+}
+
+// Holds the lock file beside the store for as long as it lives, so a change
+// made by another process (a cron run, the program's terminal) is never
+// lost between this one's read and write.
+class ProcessLock {
+public:
+    explicit ProcessLock(const QString &storePath)
+    {
+        const QString path = storePath + QStringLiteral(".lock");
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            Fail(QStringLiteral("The lock file \"%1\" of the known host keys cannot be opened. %2")
+                     .arg(path, ErrorText(errno)));
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                ::close(fd_);
+                Fail(QStringLiteral("The lock file \"%1\" of the known host keys cannot be locked. %2")
+                         .arg(path, ErrorText(error)));
+            }
+        }
+    }
+    ~ProcessLock() { ::close(fd_); }
+    ProcessLock(const ProcessLock &) = delete;
+    ProcessLock &operator=(const ProcessLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Replaces the file at `path` by `contents` at once: readers see the old file
+// or the new one, never a part. A new file is its owner's alone; an existing
+// one keeps its mode.
+void ReplaceFile(const QString &path, const QByteArray &contents)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const mode_t mode = ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
+    const QByteArray temporary = target + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    qsizetype written = 0;
+    while (error == 0 && written < contents.size()) {
+        const ssize_t count = ::write(fd, contents.constData() + written, static_cast<size_t>(contents.size() - written));
+        if (count < 0 && errno != EINTR)
+            error = errno;
+        else if (count > 0)
+            written += count;
+    }
+    if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        Fail(QStringLiteral("The file of known host keys \"%1\" could not be written. %2").arg(path, ErrorText(error)));
+    }
 }
 
 int KnownHostKeyType(const QByteArray &typeName)
@@ -158,6 +230,7 @@ HostKeyLookup KnownHosts::check(const QByteArray &host, const SshHostKey &key, u
 void KnownHosts::keep(const QByteArray &host, const SshHostKey &key, uint16_t port)
 {
     const std::lock_guard<std::mutex> locked(StoreLock());
+    const ProcessLock otherProcesses(path_);
     ParsedHosts hosts(path_);
     QByteArray contents = hosts.read();
     switch (hosts.lookUp(host, key, port).status) {
@@ -172,9 +245,5 @@ void KnownHosts::keep(const QByteArray &host, const SshHostKey &key, uint16_t po
     if (!contents.isEmpty() && !contents.endsWith('\n'))
         contents += '\n';
     contents += hosts.entryLine(host, key, port);
-
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        Fail(QStringLiteral("The host key of %1 could not be kept in \"%2\". %3")
-                 .arg(QString::fromUtf8(host), path_, file.errorString()));
+    ReplaceFile(path_, contents);
 }

@@ -27,9 +27,11 @@ struct HostKeyLookup {
 };
 
 // The accepted SSH host keys, one per device address, in a file of OpenSSH's
-// known_hosts format. The interactive terminal and the task runs share it, so
-// every access holds one process-wide lock; the file is read anew each time
-// and replaced atomically, keeping every line already in it byte for byte.
+// known_hosts format. The interactive terminal, the task runs and command-line
+// runs in other processes share it, so every change holds a process-wide lock
+// and a lock file beside it ("known_hosts.lock"); the file is read anew each
+// time and replaced atomically, keeping every line already in it byte for
+// byte. A new file is readable by its owner only.
 class KnownHosts {
 public:
     explicit KnownHosts(QString path);

@@ -265,9 +265,10 @@ private:
     std::stop_callback<std::function<void()>> interrupt_;
 };
 
-// A new key is kept and the run goes on; a changed one ends the run before
-// the password is sent.
-void CheckHostKey(const QString &programFolder, const QByteArray &target, uint16_t port, const SshHostKey &offered)
+// A new key is kept and the run goes on, saying so in `keptNew`; a changed
+// one ends the run before the password is sent.
+void CheckHostKey(const QString &programFolder, const QByteArray &target, uint16_t port, const SshHostKey &offered,
+                  QString &keptNew)
 {
     KnownHosts store = KnownHosts::InFolder(programFolder);
     try {
@@ -281,6 +282,7 @@ void CheckHostKey(const QString &programFolder, const QByteArray &target, uint16
                                .arg(QString::fromLatin1(target), KeyText(offered), store.path(), KeyText(lookup.kept))};
         case HostKeyStatus::New:
             store.keep(target, offered, port);
+            keptNew = QStringLiteral("new host key kept for %1: %2").arg(QString::fromLatin1(target), KeyText(offered));
             return;
         }
     } catch (const KnownHostsError &error) {
@@ -303,7 +305,7 @@ void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnv
     SshRunConnection connection(limits, env.stop);
     connection.connect(task.TargetIp, env.sshPort);
     connection.handshake();
-    CheckHostKey(env.programFolder, task.TargetIp, env.sshPort, connection.hostKey());
+    CheckHostKey(env.programFolder, task.TargetIp, env.sshPort, connection.hostKey(), report.newHostKey);
     connection.logIn(task.SshUser, task.SshPassword);
     SshRunLoggedIn = true;
 

@@ -101,7 +101,7 @@ QByteArrayList ChangesEvent(const ChangeReport &changes)
 // Lines about mails and changes follow a run's own line; they are not the run.
 bool IsRunEvent(const QByteArray &event)
 {
-    return event != "alarm mail" && event != "changes" && event != "change mail";
+    return event != "host key" && event != "alarm mail" && event != "changes" && event != "change mail";
 }
 
 // Threads of this process take turns here; other processes are kept apart by
@@ -124,6 +124,8 @@ QString TaskRunLogPath(const QString &programFolder)
 QByteArray TaskRunLogLines(const TaskRunReport &report)
 {
     QByteArray lines = Line(report.started, report, RunEvent(report));
+    if (!report.newHostKey.isEmpty())
+        lines += Line(report.started, report, {"host key", Field(report.newHostKey)});
     if (report.alarm)
         lines += Line(report.alarm->moment, report, MailEvent("alarm mail", *report.alarm));
     if (report.changes) {

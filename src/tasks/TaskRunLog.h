@@ -15,8 +15,10 @@
 //   start moment, "task N" (or "task file PATH" for the command line),
 //   Telnet or SSH, target, event, details...
 // Events: "stored" (record, database, byte count), "run only" (byte count),
-// "failed" (why), "not stored" (record, database, why), "not started" (why),
-// and an "alarm mail" line when the run mailed its alarm ("sent" or "not
+// "failed" (why), "not stored" (record, database, why), "not started" (why);
+// after it, a "host key" line when an SSH run kept a device's key seen for
+// the first time ("new host key kept for ADDRESS: TYPE FINGERPRINT"), and an
+// "alarm mail" line when the run mailed its alarm ("sent" or "not
 // sent: why"), which carries the moment of the mail. A task that mails its
 // changes adds, after a stored backup, a "changes" line ("unchanged since
 // RECORD", "changed since RECORD: +N −M", "first backup: ...", "not compared:

@@ -47,6 +47,9 @@ struct TaskRunReport {
     // this many seconds after the last line. 0: something else ended it.
     int endedBySilenceSeconds = 0;
 
+    // SSH: the device's key was seen for the first time and kept, in words.
+    QString newHostKey;
+
     QByteArray capture;  // what the device sent, as received but for its NUL bytes
     qsizetype nulBytesDropped = 0;
     QByteArray recordName;

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Field(const QByteArray &bytes)
@@ -164,29 +168,89 @@ TEST_F(KnownHostsTest, UnusableFilesAndKeysAreErrorsNotCrashes)
     EXPECT_THROW(store.keep("10.0.0.1", edKey), KnownHostsError);
 }
 
+QByteArray WriterHost(int writer, int key)
+{
+    return "10.1." + QByteArray::number(writer) + '.' + QByteArray::number(key);
+}
+
+SshHostKey WriterKey(int writer, int key)
+{
+    return Key("ssh-ed25519", writer * 100 + key);
+}
+
+// Each writer keeps keys of its own through a store of its own, as the
+// terminal, each task run and each command-line run have.
+void KeepWritersKeys(const QString &folder, int writer, int keys)
+{
+    KnownHosts own = KnownHosts::InFolder(folder);
+    for (int k = 0; k < keys; ++k)
+        own.keep(WriterHost(writer, k), WriterKey(writer, k));
+}
+
+void ExpectEveryWritersKeys(const KnownHosts &store, int writers, int keys)
+{
+    EXPECT_EQ(ReadAll(store.path()).count('\n'), writers * keys);
+    for (int w = 0; w < writers; ++w)
+        for (int k = 0; k < keys; ++k)
+            EXPECT_EQ(store.check(WriterHost(w, k), WriterKey(w, k)).status, HostKeyStatus::Known) << w << '/' << k;
+}
+
 TEST_F(KnownHostsTest, WritersOnSeveralThreadsLoseNoEntry)
 {
     constexpr int Threads = 8;
     constexpr int KeysEach = 20;
     std::vector<std::thread> writers;
-    for (int t = 0; t < Threads; ++t) {
-        writers.emplace_back([this, t] {
-            // A store of its own, as the terminal and each task run have.
-            KnownHosts own = KnownHosts::InFolder(folder.path());
-            for (int k = 0; k < KeysEach; ++k)
-                own.keep("10.1." + QByteArray::number(t) + '.' + QByteArray::number(k), Key("ssh-ed25519", t * 100 + k));
-        });
-    }
+    for (int t = 0; t < Threads; ++t)
+        writers.emplace_back(KeepWritersKeys, folder.path(), t, KeysEach);
     for (std::thread &writer : writers)
         writer.join();
 
-    EXPECT_EQ(ReadAll(store.path()).count('\n'), Threads * KeysEach);
-    for (int t = 0; t < Threads; ++t)
-        for (int k = 0; k < KeysEach; ++k)
-            EXPECT_EQ(store.check("10.1." + QByteArray::number(t) + '.' + QByteArray::number(k),
-                                  Key("ssh-ed25519", t * 100 + k))
-                          .status,
-                      HostKeyStatus::Known);
+    ExpectEveryWritersKeys(store, Threads, KeysEach);
+}
+
+TEST_F(KnownHostsTest, WritersInSeveralProcessesLoseNoEntry)
+{
+    constexpr int Processes = 4;
+    constexpr int KeysEach = 30;
+    std::vector<pid_t> children;
+    for (int p = 0; p < Processes; ++p) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            try {
+                KeepWritersKeys(folder.path(), p, KeysEach);
+            } catch (const KnownHostsError &) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    ExpectEveryWritersKeys(store, Processes, KeysEach);
+}
+
+mode_t Mode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(KnownHostsTest, ANewFileIsTheOwnersAloneWhateverTheUmaskAndAnOldOneKeepsItsMode)
+{
+    const mode_t umaskBefore = ::umask(022);
+    store.keep("10.0.0.1", edKey);
+    EXPECT_EQ(Mode(store.path()), 0600u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(store.path()).constData(), 0640), 0);
+    store.keep("10.0.0.2", edKey);
+    EXPECT_EQ(Mode(store.path()), 0640u);
+    ::umask(umaskBefore);
 }
 
 }  // namespace

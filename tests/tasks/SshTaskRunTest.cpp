@@ -179,6 +179,11 @@ TEST_F(SshTaskRunTest, AHostKeySeenForTheFirstTimeIsKeptAndThenKnown)
     ASSERT_TRUE(second.succeeded) << second.failure.toStdString();
     EXPECT_EQ(folder.read("known_hosts"), "127.0.0.1 " + server.publicKeyLine() + "\n");
     EXPECT_EQ(storedCount(), 2);
+
+    // The first run says which key it took on trust; the second has nothing to say.
+    const QByteArray kept = "\thost key\tnew host key kept for 127.0.0.1: " + server.hostKeyType() + ' '
+                            + server.hostKeyFingerprint() + '\n';
+    EXPECT_EQ(folder.read("TaskRuns.log").count(kept), 1) << folder.read("TaskRuns.log").constData();
 }
 
 TEST_F(SshTaskRunTest, AChangedHostKeyEndsTheRunBeforeLoginWithNothingStored)
