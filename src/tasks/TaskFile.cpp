@@ -222,33 +222,33 @@ void ReadDialogue(const TaskFileValues &values, ATCommand &dialogue)
     }
 }
 
-// A send string that answers a password prompt is a password too.
-std::optional<QString> PasswordKey(const TaskFileValues &values)
+// Whoever can read the file has its logins; whoever can change it can point
+// its target elsewhere and collect them. Every send string counts: it may
+// answer a password prompt however the device words it, or the wildcard.
+std::optional<QString> SecretKey(const TaskFileValues &values)
 {
     for (const QString &key : {SshPasswordKey, SmtpPasswordKey})
         if (values.has(key) && !values.text(key).isEmpty())
             return key;
     for (const QString &key : values.keys()) {
         const QRegularExpressionMatch match = DialogueKeyPattern.match(key);
-        if (match.hasMatch() && match.captured(2) == QLatin1String("Expect")
-            && values.text(key).toLower().contains("password")) {
-            const QString send = DialogueKey(match.captured(1).toInt(), "Send");
-            if (values.has(send) && !values.text(send).isEmpty())
-                return send;
-        }
+        if (match.hasMatch() && match.captured(2) == QLatin1String("Send") && !values.text(key).isEmpty())
+            return key;
     }
     return std::nullopt;
 }
 
 void CheckPrivate(const QString &path, const TaskFileValues &values)
 {
-    const std::optional<QString> passwordKey = PasswordKey(values);
-    if (!passwordKey)
+    const std::optional<QString> secretKey = SecretKey(values);
+    if (!secretKey)
         return;
-    if (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        throw Refusal{QStringLiteral("the file holds a password (%1) and can be read by its group or by others: "
-                                     "make it private with chmod 600 %2")
-                          .arg(KeyName(*passwordKey), path)};
+    constexpr QFile::Permissions Others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (QFile::permissions(path) & Others)
+        throw Refusal{QStringLiteral("the file holds a password or a send string (%1) and can be read or changed by "
+                                     "its group or by others: make it private with chmod 600 %2")
+                          .arg(KeyName(*secretKey), path)};
 }
 
 void ResolveTarget(const TaskFileValues &values, ATTask &task, std::chrono::milliseconds lookupLimit)

@@ -38,8 +38,9 @@ struct TaskFileResult {
 };
 
 // Reads and checks the file; resolves a host name target (bounded by
-// `lookupLimit`). A file that holds a password and can be read by its group or
-// by others is refused. Nothing of a refused file is used.
+// `lookupLimit`). A file that holds a password or a non-empty send string and
+// can be read or changed by its group or by others is refused. Nothing of a
+// refused file is used.
 TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds lookupLimit = TargetLookupLimit);
 
 // Why `name` cannot name a backup database of the folder ConfDB; nothing when

@@ -65,7 +65,9 @@ QString TaskFileKeyName(const QString &group, const QString &key)
 std::optional<QString> TaskFileSyntaxProblem(const QByteArray &text)
 {
     // A byte order mark, as some editors write one, is no part of the first line.
-    const QList<QByteArray> lines = (text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text).split('\n');
+    QByteArray body = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+    // QSettings ends a line at a bare CR too: these checks must see its lines.
+    const QList<QByteArray> lines = body.replace("\r\n", "\n").replace('\r', '\n').split('\n');
     QString group;
     QHash<QString, qsizetype> keyLines;
     for (qsizetype index = 0; index < lines.size(); ++index) {

@@ -118,8 +118,9 @@ TEST_F(RunTaskCliTest, WorldReadableFileWithAPasswordIsRefused)
 
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, path.toUtf8() + ": the file holds a password ([Dialogue] 2\\Send) and can be read by its group "
-                                       "or by others: make it private with chmod 600 " + path.toUtf8() + "\n");
+    EXPECT_EQ(run.err, path.toUtf8() + ": the file holds a password or a send string ([Dialogue] 1\\Send) and can be "
+                                       "read or changed by its group or by others: make it private with chmod 600 "
+                                       + path.toUtf8() + "\n");
     EXPECT_EQ(device.connectionCount(), 0);
     EXPECT_FALSE(folder.exists(QStringLiteral("TaskRuns.log")));
 }

@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Task] Target \"no-such-device.invalid\" is no IPv4 address and no host name that resolves"},
         BadFileCase{"SshUserMissing", SshTask, "SshUser=netops\n", "", "[Task] SshUser is missing"},
         BadFileCase{"SshPasswordMissing", SshTask, "SshPassword=ssh-secret\n", "", "[Task] SshPassword is missing"},
+        BadFileCase{"TargetTwiceAfterABareCarriageReturn", TelnetTask, "Target=192.0.2.10\n",
+                    "Target=127.0.0.1\rTarget=127.0.0.2\n", "[Task] Target is given twice (line 3 and line 4)"},
         BadFileCase{"LineSecondsNoNumber", TelnetTask, "Method=Telnet\n", "Method=Telnet\nLineSeconds=slow\n",
                     "[Task] LineSeconds must be a number of seconds from 1 to 3600"},
         BadFileCase{"QuietSecondsZero", TelnetTask, "Method=Telnet\n", "Method=Telnet\nQuietSeconds=0\n",
@@ -364,7 +366,7 @@ struct PermissionCase {
     const char *name;
     QByteArray text;
     QFile::Permissions permissions;
-    const char *passwordKey;  // null: the file must be accepted
+    const char *secretKey;  // null: the file must be accepted
 };
 
 void PrintTo(const PermissionCase &c, std::ostream *out)
@@ -374,29 +376,39 @@ void PrintTo(const PermissionCase &c, std::ostream *out)
 
 class TaskFilePermissions : public TaskFileTest, public ::testing::WithParamInterface<PermissionCase> {};
 
-TEST_P(TaskFilePermissions, PasswordsAreTakenOnlyFromAPrivateFile)
+TEST_P(TaskFilePermissions, SecretsAreTakenOnlyFromAPrivateFile)
 {
     const PermissionCase &c = GetParam();
     const TaskFileResult result = read(c.text, c.permissions);
-    if (!c.passwordKey) {
+    if (!c.secretKey) {
         EXPECT_TRUE(result.task) << result.problem.toStdString();
         return;
     }
     EXPECT_FALSE(result.task);
-    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("the file holds a password (%1) and can be read by its "
-                                                         "group or by others: make it private with chmod 600 ")
-                                              .arg(QString::fromUtf8(c.passwordKey))))
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("the file holds a password or a send string (%1) and can be "
+                                                         "read or changed by its group or by others: make it private "
+                                                         "with chmod 600 ")
+                                              .arg(QString::fromUtf8(c.secretKey))))
         << result.problem.toStdString();
 }
 
 constexpr QFile::Permissions Private = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions GroupReadable = Private | QFile::ReadGroup;
 constexpr QFile::Permissions WorldReadable = Private | QFile::ReadOther;
+// Mode 622: nobody else can read it, but anyone can change its target.
+constexpr QFile::Permissions OthersWritable = Private | QFile::WriteGroup | QFile::WriteOther;
 
-QByteArray WithTelnetPassword()
+// The password line answers a prompt that holds no "password".
+QByteArray AnsweringAsswordColon()
 {
     QByteArray text = TelnetTask;
-    return text.replace("2\\Expect=Login:", "2\\Expect=Password:");
+    return text.replace("2\\Expect=Login:", "2\\Expect=assword:");
+}
+
+QByteArray AnsweringTheWildcard()
+{
+    QByteArray text = TelnetTask;
+    return text.replace("1\\Expect=Username:", "1\\Expect=\" \"");
 }
 
 QByteArray WithOnlySmtpPassword()
@@ -405,27 +417,36 @@ QByteArray WithOnlySmtpPassword()
     return text.replace("SshPassword=ssh-secret", "SshPassword=");
 }
 
-// An SSH login with an empty password, and no alarm.
-QByteArray WithEmptySshPassword()
+// A dialogue that only waits and types empty lines: nothing secret in it.
+QByteArray WithoutASecret()
 {
-    QByteArray text = SshTask;
-    text.replace("SshPassword=ssh-secret", "SshPassword=");
-    return text.left(text.indexOf("[Alarm]")) + text.mid(text.indexOf("[Dialogue]"));
+    return R"([Task]
+Method=Telnet
+Target=192.0.2.10
+
+[Dialogue]
+size=1
+1\Expect=#
+1\Send=
+)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TaskFilePermissions,
     ::testing::Values(PermissionCase{"SshPasswordWorldReadable", SshTask, WorldReadable, "[Task] SshPassword"},
                       PermissionCase{"SshPasswordGroupReadable", SshTask, GroupReadable, "[Task] SshPassword"},
+                      PermissionCase{"SshPasswordOthersWritable", SshTask, OthersWritable, "[Task] SshPassword"},
                       PermissionCase{"SshPasswordPrivate", SshTask, Private, nullptr},
-                      PermissionCase{"TelnetPasswordWorldReadable", WithTelnetPassword(), WorldReadable,
-                                     "[Dialogue] 2\\Send"},
-                      PermissionCase{"TelnetPasswordPrivate", WithTelnetPassword(), Private, nullptr},
-                      PermissionCase{"NoPasswordWorldReadable", TelnetTask, WorldReadable | QFile::ReadGroup,
-                                     nullptr},
+                      PermissionCase{"AsswordColonWorldReadable", AnsweringAsswordColon(), WorldReadable,
+                                     "[Dialogue] 1\\Send"},
+                      PermissionCase{"WildcardWorldReadable", AnsweringTheWildcard(), WorldReadable,
+                                     "[Dialogue] 1\\Send"},
+                      PermissionCase{"SendStringsOthersWritable", TelnetTask, OthersWritable, "[Dialogue] 1\\Send"},
+                      PermissionCase{"SendStringsPrivate", TelnetTask, Private, nullptr},
                       PermissionCase{"SmtpPasswordWorldReadable", WithOnlySmtpPassword(), WorldReadable,
                                      "[Alarm] SmtpPassword"},
-                      PermissionCase{"EmptySshPasswordWorldReadable", WithEmptySshPassword(), WorldReadable, nullptr}),
+                      PermissionCase{"NothingSecretWorldReadable", WithoutASecret(), WorldReadable | GroupReadable,
+                                     nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
