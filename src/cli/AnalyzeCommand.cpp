@@ -43,7 +43,7 @@ QString Report(const TextTree &tree, const TextDocument &document, bool ranges)
     QStringList lines = tree.outline();
     lines << QStringLiteral("--");
     for (const StatRow &row : StatisticsRows())
-        lines << QStringLiteral("%1\t%2\t%3").arg(row.Id).arg(row.Name).arg(row.Count);
+        lines << QStringLiteral("%1\t%2\t%3").arg(row.Id).arg(ListField(row.Name)).arg(row.Count);
     if (ranges) {
         lines << QStringLiteral("--");
         for (const auto &h : document.highlights())

@@ -12,6 +12,22 @@ void Write(FILE *stream, const QByteArray &bytes)
 
 } // namespace
 
+QString ListField(const QString &value)
+{
+    QString field;
+    field.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': field += QStringLiteral("\\\\"); break;
+        case '\t': field += QStringLiteral("\\t"); break;
+        case '\r': field += QStringLiteral("\\r"); break;
+        case '\n': field += QStringLiteral("\\n"); break;
+        default: field += c;
+        }
+    }
+    return field;
+}
+
 int Emit(const CliResult &result)
 {
     Write(stdout, result.output);

@@ -18,5 +18,9 @@ struct CliResult {
     static CliResult trouble(const QString &error) { return {2, {}, error}; }
 };
 
+// A name or text as one field of a line of output: a backslash, TAB, CR and
+// LF are written as \\, \t, \r and \n, so no value can add a column or a row.
+QString ListField(const QString &value);
+
 // Writes the output to stdout and the message (UTF-8, one line end) to stderr; returns the status.
 int Emit(const CliResult &result);

@@ -74,13 +74,13 @@ CliResult RunRecordsCommand(const QStringList &arguments, const QString &program
     if (parsed->longListing) {
         const RecordSummariesResult result = ListRecordSummaries(parsed->folder, database);
         for (const RecordSummary &record : result.records)
-            rows.append(QString::number(record.id) + QLatin1Char('\t') + QString::fromUtf8(record.name) +
+            rows.append(QString::number(record.id) + QLatin1Char('\t') + ListField(QString::fromUtf8(record.name)) +
                         QLatin1Char('\t') + QString::number(record.textBytes));
         return RecordList(rows, result.status, database);
     }
     const RecordNamesResult result = ListRecordNames(parsed->folder, database);
     for (const QByteArray &name : result.names)
-        rows.append(QString::fromUtf8(name));
+        rows.append(ListField(QString::fromUtf8(name)));
     return RecordList(rows, result.status, database);
 }
 

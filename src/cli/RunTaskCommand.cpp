@@ -79,7 +79,9 @@ CliResult Outcome(const TaskRunReport &report)
                 run + QStringLiteral(": %1 was not stored in %2! %3")
                           .arg(QString::fromUtf8(report.recordName), DatabaseName(report.database),
                                report.stored ? report.stored->status.detail : QString()));
-        stored = DatabaseName(report.database).toUtf8() + '\t' + report.recordName + '\n';
+        stored = (ListField(DatabaseName(report.database)) + QLatin1Char('\t')
+                  + ListField(QString::fromUtf8(report.recordName)) + QLatin1Char('\n'))
+                     .toUtf8();
     }
     if (const std::optional<QString> trouble = AfterRunTrouble(report))
         return {3, stored, run + QStringLiteral(": ") + *trouble};

@@ -9,9 +9,14 @@
 namespace {
 
 // Stored text is printed as UTF-8 even when a device sent other bytes.
-QByteArray Utf8(const QByteArray &stored)
+QByteArray Field(const QString &text)
 {
-    return QString::fromUtf8(stored).toUtf8();
+    return ListField(text).toUtf8();
+}
+
+QByteArray Field(const QByteArray &stored)
+{
+    return Field(QString::fromUtf8(stored));
 }
 
 // Database<TAB>Record<TAB>Line<TAB>Brief
@@ -19,8 +24,8 @@ QByteArray Rows(const QList<SRTable> &rows)
 {
     QByteArray output;
     for (const SRTable &row : rows)
-        output += row.Database.toUtf8() + '\t' + Utf8(row.Record) + '\t' + QByteArray::number(row.Line) + '\t' +
-                  Utf8(row.Brief) + '\n';
+        output += Field(row.Database) + '\t' + Field(row.Record) + '\t' + QByteArray::number(row.Line) + '\t' +
+                  Field(row.Brief) + '\n';
     return output;
 }
 

@@ -89,6 +89,16 @@ TEST_F(RecordCliTest, LongListingGivesIdNameAndBytesInStoredOrder)
     EXPECT_EQ(listed.out, "1\tBackup_2\t5\n2\tBackup_1 %1\t5\n3\tBackup_2\t0\n5\tBackup_3\t6\n");
 }
 
+TEST_F(RecordCliTest, NamesWithTabsLineBreaksAndBackslashesStayOneFieldOfOneRow)
+{
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "core\tsw\r\n1\\a", "interface Gi0/1\n");
+
+    EXPECT_EQ(run("records", {"--long", "R1"}).out, "1\tcore\\tsw\\r\\n1\\\\a\t16\n");
+    EXPECT_EQ(run("records", {"R1"}).out, "core\\tsw\\r\\n1\\\\a\n");
+    EXPECT_EQ(run("search", {"Gi0", "R1"}).out, "R1.db\tcore\\tsw\\r\\n1\\\\a\t1\tinterface Gi0/1\n");
+}
+
 TEST_F(RecordCliTest, LongListingOfTheDefaultDatabaseCountsTheSavedBytes)
 {
     ASSERT_TRUE(saved("core", "c.txt", "hostname core\r\n"));
@@ -115,7 +125,7 @@ TEST_F(RecordCliTest, SearchPrintsOneTabSeparatedLinePerHit)
 
     const CliRun insensitive = run("search", {"interface", "R1", "ConfDB"});
     EXPECT_EQ(insensitive.status, 0);
-    EXPECT_EQ(insensitive.out, "R1.db\tBackup_1\t1\tINTERFACE Te1/1\tx\nConfDB.db\tcore\t2\tinterface Gi0/1\n");
+    EXPECT_EQ(insensitive.out, "R1.db\tBackup_1\t1\tINTERFACE Te1/1\\tx\nConfDB.db\tcore\t2\tinterface Gi0/1\n");
 
     const CliRun sensitive = run("search", {"--case-sensitive", "interface", "R1", "ConfDB"});
     EXPECT_EQ(sensitive.out, "ConfDB.db\tcore\t2\tinterface Gi0/1\n");
