@@ -10,8 +10,11 @@
 # The executables are always replaced. Each file of data/ is copied only where
 # the user has not changed it: the install records the SHA-256 of every data
 # file it writes in PROGRAM_DIR/.tessaly-install.sha256, and a file whose content
-# no longer matches that record is the user's, so it is kept and the new version
-# is put beside it as NAME.new. Nothing else in the program folder is touched.
+# matches no record is the user's, so it is kept and the new version is put
+# beside it as NAME.new. The record of a file is written before the file, with
+# the content it had and the content it gets, so an install killed midway is
+# finished by the next one. Symbolic links inside the program folder are
+# refused, so no install writes through one. Nothing else is touched.
 set -euo pipefail
 
 self=$(basename "$0")
@@ -75,26 +78,89 @@ place() {
     temporary=
 }
 
-# Manifest lines are "SHA256  PATH", PATH relative to the program folder.
+# Manifest lines are "SHA256  PATH", PATH relative to the program folder; a
+# path may have several lines while an install is under way.
 declare -A installed=()
 if [[ -f $manifest ]]; then
     while IFS= read -r line || [[ -n $line ]]; do
         [[ ${#line} -gt 66 && ${line:64:2} == "  " ]] ||
             fail "$manifest is damaged: delete it and install again (data files that differ from the new ones are then kept, with the new ones beside them as NAME.new)"
-        installed[${line:66}]=${line:0:64}
+        installed[${line:66}]+=" ${line:0:64}"
     done <"$manifest"
 fi
+
+# True when the install wrote content $2 at path $1.
+was_installed() {
+    [[ " ${installed[$1]-} " == *" $2 "* ]]
+}
+
+# Refuses a symbolic link at the path $1 (relative to the program folder) or
+# at any folder on the way to it.
+refuse_links_on_the_way() {
+    local path=$1
+    while [[ $path != . && -n $path ]]; do
+        [[ ! -L $program_dir/$path ]] ||
+            fail "$program_dir/$path is a symbolic link: the install writes only into real folders of the program folder; replace the link by a folder (or a file) of its own and install again"
+        path=$(dirname -- "$path")
+    done
+}
+
+# Writes the manifest atomically from "SHA256  PATH" lines on standard input.
+write_manifest() {
+    temporary=$(mktemp -- "$program_dir/.$manifest_name.XXXXXX")
+    LC_ALL=C sort -u -k2 -k1 >"$temporary"
+    chmod 0644 -- "$temporary"
+    mv -fT -- "$temporary" "$manifest"
+    temporary=
+}
+
+for executable in "${executables[@]}"; do
+    refuse_links_on_the_way "$executable"
+done
+mapfile -d '' -t data_files < <(cd -- "$data_dir" && find . -type f -printf '%P\0' | sort -z)
+for relative in "${data_files[@]}"; do
+    [[ $relative != *$'\n'* ]] || fail "data file name with a line break: $relative"
+    refuse_links_on_the_way "$relative"
+done
 
 for executable in "${executables[@]}"; do
     place "$build_dir/$executable" "$program_dir/$executable" 0755
 done
 
-# What the install has written at each path; a path that is no longer shipped
-# keeps its record while its file is there, in case it is shipped again.
-declare -A written=()
-for relative in "${!installed[@]}"; do
-    [[ ! -f $program_dir/$relative ]] || written[$relative]=${installed[$relative]}
+# What to do with each data file: "copy" where the target is missing or the
+# install's own, "same" where it holds the new content already, "keep" where
+# it is the user's.
+declare -A action=() new_sums=()
+for relative in "${data_files[@]}"; do
+    target=$program_dir/$relative
+    new_sums[$relative]=$(sha256_of "$data_dir/$relative")
+    if [[ ! -e $target ]]; then
+        action[$relative]=copy
+        continue
+    fi
+    [[ -f $target ]] || fail "$target is in the way of a data file: move it elsewhere and install again"
+    current_sum=$(sha256_of "$target")
+    if [[ $current_sum == "${new_sums[$relative]}" ]]; then
+        action[$relative]=same
+    elif was_installed "$relative" "$current_sum"; then
+        action[$relative]=copy
+    else
+        action[$relative]=keep
+    fi
 done
+
+# Every content a file of the install may hold while the copies are made: a
+# kill at any point leaves each file matching a record.
+{
+    for relative in "${!installed[@]}"; do
+        for sum in ${installed[$relative]}; do
+            printf '%s  %s\n' "$sum" "$relative"
+        done
+    done
+    for relative in "${data_files[@]}"; do
+        [[ ${action[$relative]} == keep ]] || printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
+    done
+} | write_manifest
 
 # A NAME.new made by an earlier install is only clutter once NAME holds the
 # same content.
@@ -105,39 +171,40 @@ remove_redundant_new() {
     fi
 }
 
-mapfile -d '' -t data_files < <(cd -- "$data_dir" && find . -type f -printf '%P\0' | sort -z)
 for relative in "${data_files[@]}"; do
-    [[ $relative != *$'\n'* ]] || fail "data file name with a line break: $relative"
     source=$data_dir/$relative
     target=$program_dir/$relative
-    new_sum=$(sha256_of "$source")
-    if [[ ! -e $target ]]; then
+    case ${action[$relative]} in
+    copy)
         mkdir -p -- "$(dirname -- "$target")"
         place "$source" "$target" 0644
-        written[$relative]=$new_sum
-        continue
-    fi
-    [[ -f $target ]] || fail "$target is in the way of a data file: move it elsewhere and install again"
-    current_sum=$(sha256_of "$target")
-    if [[ $current_sum == "$new_sum" ]]; then
-        written[$relative]=$new_sum
         remove_redundant_new "$target"
-    elif [[ $current_sum == "${installed[$relative]-}" ]]; then
-        place "$source" "$target" 0644
-        written[$relative]=$new_sum
+        ;;
+    same)
         remove_redundant_new "$target"
-    else
+        ;;
+    keep)
         cmp -s -- "$source" "$target.new" || place "$source" "$target.new" 0644
         echo "Kept your changed $target; the new version is beside it as $(basename -- "$target").new"
-    fi
+        ;;
+    esac
 done
 
-temporary=$(mktemp -- "$program_dir/.$manifest_name.XXXXXX")
-for relative in "${!written[@]}"; do
-    printf '%s  %s\n' "${written[$relative]}" "$relative"
-done | LC_ALL=C sort -k2 >"$temporary"
-chmod 0644 -- "$temporary"
-mv -fT -- "$temporary" "$manifest"
-temporary=
+# The final record: what each file of the install holds now. A file the user
+# changed keeps the record of what the install wrote there, so an edit undone
+# is recognised; a path no longer shipped keeps its record while its file is
+# there, in case it is shipped again.
+{
+    for relative in "${!installed[@]}"; do
+        [[ -f $program_dir/$relative ]] || continue
+        [[ -z ${action[$relative]-} || ${action[$relative]} == keep ]] || continue
+        for sum in ${installed[$relative]}; do
+            printf '%s  %s\n' "$sum" "$relative"
+        done
+    done
+    for relative in "${data_files[@]}"; do
+        [[ ${action[$relative]} == keep ]] || printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
+    done
+} | write_manifest
 
 echo "Tessaly is installed in $program_dir"

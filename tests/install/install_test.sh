@@ -217,6 +217,57 @@ case_clear_errors() {
     [[ ! -e $build/program ]] || fail "a refused install created its program folder"
 }
 
+# Runs the install with a cp that kills it while it copies the data file
+# named $1, as a power cut or kill -9 would; the install must not finish.
+install_killed_at() {
+    local bin="$work/killing bin"
+    mkdir -p -- "$bin"
+    cat >"$bin/cp" <<EOF
+#!/usr/bin/env bash
+for argument in "\$@"; do
+    [[ \$argument == */"$1" ]] && kill -KILL \$PPID
+done
+exec /bin/cp "\$@"
+EOF
+    chmod +x -- "$bin/cp"
+    if PATH="$bin:$PATH" bash "$tree/scripts/install-program.sh" "$build" >"$output" 2>&1; then
+        fail "the install was not killed"
+    fi
+}
+
+case_interrupted_install_finished() {
+    make_build
+    # A first install killed midway, then a release with changed data, then
+    # one more killed midway through that update.
+    install_killed_at Tessaly_Manual.html
+    install_program
+    [[ $(kept_lines) == 0 ]] || fail "files of the killed first install were taken for the user's"
+    printf 'changed\n' >>"$tree/data/DiffIgnore.txt"
+    printf 'changed\n' >>"$tree/data/Tessaly_Manual.html"
+    install_killed_at Tessaly_Manual.html
+    install_program
+    expect_shipped_data
+    [[ -z $(new_files) ]] || fail "files of the killed update got .new versions: $(new_files)"
+    [[ $(kept_lines) == 0 ]] || fail "files of the killed update were taken for the user's"
+}
+
+case_symlinked_subfolder_refused() {
+    make_build
+    install_program
+    local elsewhere="$work/elsewhere"
+    mv -- "$program/Sample" "$elsewhere"
+    ln -s -- "$elsewhere" "$program/Sample"
+    local before
+    before=$(cd -- "$elsewhere" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+    printf 'changed\n' >>"$tree/data/Sample/LA_World_Trade_Center_Core_Switch_Config.txt"
+    if bash "$tree/scripts/install-program.sh" "$build" >"$output" 2>&1; then
+        fail "an install through a symbolic link succeeded"
+    fi
+    grep -q "$program/Sample is a symbolic link" "$output" || fail "no message names the symbolic link"
+    [[ $(cd -- "$elsewhere" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) == "$before" ]] ||
+        fail "the install wrote through the symbolic link"
+}
+
 case_function="case_$case_name"
 declare -F "$case_function" >/dev/null || {
     echo "unknown case: $case_name" >&2
