@@ -21,11 +21,26 @@ std::optional<QString> DatabaseNameOf(const QString &fileName)
     return IsDatabaseName(name) ? std::optional(name) : std::nullopt;
 }
 
+// SQLite would keep a text only up to its first NUL byte: a record must hold all it was given, or not be.
+std::optional<QString> CutAtNul(const QByteArray &recordName, const QByteArray &text)
+{
+    for (const auto &[what, bytes] : {std::pair{"name", &recordName}, std::pair{"text", &text}}) {
+        const qsizetype nul = bytes->indexOf('\0');
+        if (nul >= 0)
+            return QStringLiteral("the record's %1 holds a NUL byte at byte %2 of %3, where the database would cut "
+                                  "it: nothing is stored")
+                .arg(QLatin1String(what), QString::number(nul), QString::number(bytes->size()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &task, const QByteArray &recordName,
                                     const QByteArray &text)
 {
+    if (const std::optional<QString> cut = CutAtNul(recordName, text))
+        return {DbStatus{DbOutcome::StatementFailed, *cut}};
     const QString fileName = QString::fromUtf8(task.DbFileName);
     const std::optional<QString> databaseName = DatabaseNameOf(fileName);
     if (!databaseName)

@@ -96,15 +96,41 @@ TEST_F(StoreBackupRecordTest, StoresNameAndTextWithoutPictureUnderTheIdSqliteCho
     EXPECT_EQ(query("select TpMap is null from BackupData"), "1");
 }
 
-TEST_F(StoreBackupRecordTest, NameAndTextEndAtTheirFirstZeroByte)
-{
-    const BackupStoreResult result = StoreBackupRecord(folder.path(), StoringTask("R1.db"),
-                                                       QByteArray("Backup_x\0y", 10), QByteArray("R1#\0garbage", 11));
+// The database would keep a text only up to its first NUL byte.
+struct NulCase {
+    const char *name;
+    QByteArray recordName;
+    QByteArray text;
+    const char *detail;
+};
 
-    ASSERT_TRUE(result.status.done()) << result.status.detail.toStdString();
-    EXPECT_EQ(query("select RecordName || '|' || ConfText || '|' || length(ConfText) from BackupData"),
-              "Backup_x|R1#|3");
+void PrintTo(const NulCase &c, std::ostream *out)
+{
+    *out << c.name;
 }
+
+class StoreNul : public StoreBackupRecordTest, public ::testing::WithParamInterface<NulCase> {};
+
+TEST_P(StoreNul, RefusesTheRecordRatherThanStoreItCut)
+{
+    const NulCase &c = GetParam();
+
+    const BackupStoreResult result = StoreBackupRecord(folder.path(), StoringTask("R1.db"), c.recordName, c.text);
+
+    EXPECT_EQ(result.status.outcome, DbOutcome::StatementFailed);
+    EXPECT_TRUE(result.status.detail.contains(QString::fromUtf8(c.detail))) << result.status.detail.toStdString();
+    EXPECT_EQ(query("select count(*) from BackupData"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, StoreNul,
+    ::testing::Values(NulCase{"InTheText", "Backup_x", QByteArray("R1#\0garbage", 11),
+                              "text holds a NUL byte at byte 3 of 11"},
+                      NulCase{"AtTheEndOfTheText", "Backup_x", QByteArray("R1#\0", 4),
+                              "text holds a NUL byte at byte 3 of 4"},
+                      NulCase{"InTheName", QByteArray("Backup_x\0y", 10), "R1#",
+                              "name holds a NUL byte at byte 8 of 10"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreBackupRecordTest, WaitsForAnotherConnectionsWriteLockAndStores)
 {
