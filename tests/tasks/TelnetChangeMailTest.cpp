@@ -28,7 +28,9 @@ protected:
     {
         const Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
                              Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()});
+        seconds.awaitLaterSecond();
         TaskRunReport report = RunTask(model, index, env, TaskRunLimits{TestLimits(), {}});
+        seconds.ended();
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;
@@ -40,6 +42,7 @@ protected:
     }
 
     int index = -1;
+    RunSeconds seconds;
     SmtpTestServer mail;
 };
 
@@ -81,6 +84,8 @@ TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
 
     const std::vector<StoredRecord> records = StoredRecords();
     ASSERT_EQ(records.size(), 2u) << "both backups are kept, changed or not";
+    EXPECT_EQ(records[0].name, first.recordName);
+    EXPECT_EQ(records[1].name, second.recordName);
     const QList<ReceivedMail> mails = mail.received();
     if (!c.mailedLines) {
         EXPECT_TRUE(mails.isEmpty());
@@ -92,8 +97,7 @@ TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
     EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"noc@example.com"});
     EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.1 changed\r"));
     const QByteArray body = Body(mails[0]);
-    EXPECT_TRUE(body.contains("Previous backup: " + first.recordName + "\r\n")) << body.constData();
-    EXPECT_TRUE(body.contains("This backup:     " + second.recordName + "\r\n")) << body.constData();
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, first.recordName, second.recordName)) << body.constData();
     EXPECT_EQ(ChangedLines(mails[0]), *c.mailedLines) << body.constData();
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, ChangedSince(first.recordName, c.changes), "change mail\tsent"}));
