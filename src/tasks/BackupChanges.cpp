@@ -2,6 +2,7 @@
 
 #include "changes/CompareConfigurations.h"
 #include "changes/VolatileLines.h"
+#include "confdb/BackupTargets.h"
 #include "confdb/RecordSummaries.h"
 
 #include <exception>
@@ -32,7 +33,7 @@ struct RecordText {
 
 RecordText LoadText(const QString &programFolder, const QString &databaseName, qint64 id, const QString &which)
 {
-    const LoadResult loaded = LoadConfigRecordById(programFolder, databaseName, id);
+    const LoadResult loaded = LoadRecordById(programFolder, databaseName, RecordTable::BackupData, id);
     if (!loaded.status.done())
         return {std::nullopt, DatabaseFailure(databaseName, loaded.status)};
     if (!loaded.record)
@@ -45,7 +46,7 @@ BackupChanges Compare(const QString &programFolder, const QString &databaseName,
     // Read first, so a bad file shows in the log from the very first backup on.
     const VolatileLines volatileLines = VolatileLines::FromFile(DiffIgnoreFilePath(programFolder));
 
-    const EarlierRecordResult previous = FindEarlierRecord(programFolder, databaseName, storedId, BackupNamePrefix);
+    const PreviousBackupResult previous = FindPreviousBackup(programFolder, databaseName, storedId, BackupNamePrefix);
     if (!previous.status.done())
         return NotCompared(DatabaseFailure(databaseName, previous.status));
     BackupChanges changes;

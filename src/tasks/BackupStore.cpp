@@ -1,5 +1,6 @@
 #include "tasks/BackupStore.h"
 
+#include "confdb/BackupTargets.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/SqliteHandles.h"
 
@@ -48,10 +49,18 @@ BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &
     DbConnection connection(ConfigDbPath(programFolder, *databaseName), DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}};
+    DbTransaction transaction(connection);
+    if (!transaction.isBegun())
+        return {DbStatus{DbOutcome::StepFailed, connection.errorText()}};
     DbStatement statement(connection, InsertBackupSql);
     if (!statement.isPrepared() || !statement.bindText(1, recordName) || !statement.bindText(2, text))
         return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}};
     if (statement.step() != SQLITE_DONE)
         return {DbStatus{DbOutcome::StepFailed, statement.failureText()}};
-    return {{}, sqlite3_last_insert_rowid(connection.handle())};
+    const qint64 rowId = sqlite3_last_insert_rowid(connection.handle());
+    if (const DbStatus noted = NoteBackupTarget(connection, rowId, task.TargetIp); !noted.done())
+        return {noted};
+    if (!transaction.commit())
+        return {DbStatus{DbOutcome::StepFailed, connection.errorText()}};
+    return {{}, rowId};
 }

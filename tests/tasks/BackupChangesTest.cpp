@@ -3,7 +3,10 @@
 #include "TestFolder.h"
 
 #include "changes/VolatileLines.h"
+#include "confdb/BackupDatabase.h"
+#include "confdb/RecordOperations.h"
 #include "tasks/BackupChanges.h"
+#include "tasks/BackupStore.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,7 @@ const QByteArray Renamed =
 struct Record {
     QByteArray name;
     QByteArray text;
+    QByteArray target = {};  // empty: stored as before devices were noted, or by hand
 };
 
 struct PreviousCase {
@@ -63,10 +67,19 @@ class BackupChangesTest : public ::testing::Test {
 protected:
     BackupChangesTest() { folder.createBackupDb(QStringLiteral("CoreBackups")); }
 
-    void store(const std::vector<Record> &records)
+    void store(const std::vector<Record> &records, const QString &database = QStringLiteral("CoreBackups"))
     {
-        for (const Record &record : records)
-            folder.addBackup(QStringLiteral("CoreBackups"), record.name, record.text);
+        for (const Record &record : records) {
+            if (record.target.isEmpty()) {
+                folder.addBackup(database, record.name, record.text);
+                continue;
+            }
+            ATTask task;
+            task.DbFileName = database.toUtf8() + ".db";
+            task.TargetIp = record.target;
+            const BackupStoreResult stored = StoreBackupRecord(folder.path(), task, record.name, record.text);
+            ASSERT_TRUE(stored.status.done()) << stored.status.detail.toStdString();
+        }
     }
 
     BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"))
@@ -143,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      Outcome::Unchanged,
                      "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"OtherDevicesBackupInBetweenIsPassedOver",
+                     {{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+                      {"Backup_2026-12-15 10:00:01", Renamed, "192.0.2.2"},
+                      {"Backup_2026-12-15 11:30:00", LaterTimestamp, "192.0.2.1"}},
+                     3,
+                     Outcome::Unchanged,
+                     "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"FirstBackupOfASecondDevice",
+                     {{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+                      {"Backup_2026-12-15 10:00:01", Renamed, "192.0.2.2"}},
+                     2,
+                     Outcome::FirstBackup,
+                     {}},
+        PreviousCase{"BackupFromBeforeDevicesWereNotedWhileOneIsKnown",
+                     {{"Backup_2026-12-15 10:00:00", Configuration},
+                      {"Backup_2026-12-15 11:30:00", Renamed, "192.0.2.1"}},
+                     2,
+                     Outcome::Changed,
+                     "Backup_2026-12-15 10:00:00",
+                     2,
+                     1},
         PreviousCase{"SameNameAsThePreviousStillCompares",
                      {{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 10:00:00", Renamed}},
                      2,
@@ -184,6 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableIgnoreFile,
                          ::testing::Values(IgnoreFileCase{"BadExpression", TimestampIgnored + "^interface (Gi\n"},
                                            IgnoreFileCase{"Missing", std::nullopt}),
                          [](const auto &info) { return info.param.name; });
+
+TEST_F(BackupChangesTest, BackupsInTheDefaultDatabaseAreComparedWithBackupsNotSavedRecords)
+{
+    // A task may store into ConfDB, whose saved records sit in ConfigRecord under the same ids.
+    folder.write(QStringLiteral("DiffIgnore.txt"), TimestampIgnored);
+    ASSERT_EQ(SaveConfigRecord(folder.path(), "Backup_saved 1", Renamed, {}).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveConfigRecord(folder.path(), "Backup_saved 2", Configuration, {}).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(CreateBackupDatabase(folder.path(), QStringLiteral("ConfDB")).outcome, BackupDatabaseOutcome::Created);
+    store({{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+           {"Backup_2026-12-15 11:30:00", LaterTimestamp, "192.0.2.1"}},
+          QStringLiteral("ConfDB"));
+
+    const BackupChanges changes = compare(2, QStringLiteral("ConfDB"));
+
+    EXPECT_EQ(changes.outcome, Outcome::Unchanged) << changes.failure.toStdString();
+    EXPECT_EQ(changes.previousRecord, "Backup_2026-12-15 10:00:00");
+}
 
 TEST_F(BackupChangesTest, DatabaseThatCannotBeReadComparesNothingAndSaysWhich)
 {

@@ -1,6 +1,7 @@
 // The change mail after Telnet backups, through RunTask as the scheduler and
-// the command line run a task: the scripted device on 127.0.0.1:23, aiosmtpd
-// on :25 and real SQLite files, in a private network namespace per test.
+// the command line run a task: scripted devices on 127.0.0.1:23 (and
+// 127.0.0.2:23), aiosmtpd on 127.0.0.1:25 and real SQLite files, in a private
+// network namespace per test.
 #include "ChangeMailRuns.h"
 #include "TelnetTaskRunFixture.h"
 
@@ -24,21 +25,26 @@ protected:
     TelnetChangeMail() { folder.write(QStringLiteral("DiffIgnore.txt"), DiffIgnore); }
 
     // One run of the task against a device that shows `configuration`.
-    TaskRunReport runShowing(const QByteArray &configuration)
+    TaskRunReport runShowing(const QByteArray &configuration) { return runOn(index, configuration); }
+
+    // One run of the task at `taskIndex` against a device at its target.
+    TaskRunReport runOn(int taskIndex, const QByteArray &configuration)
     {
         const Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
-                             Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()});
+                             Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()},
+                            23, model.Task(taskIndex).TargetIp.constData());
         seconds.awaitLaterSecond();
-        TaskRunReport report = RunTask(model, index, env, TaskRunLimits{TestLimits(), {}});
+        TaskRunReport report = RunTask(model, taskIndex, env, TaskRunLimits{TestLimits(), {}});
         seconds.ended();
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;
     }
 
-    void confirm(const ATTask &task = MailingChanges(BackupTask()))
+    int confirm(const ATTask &task = MailingChanges(BackupTask()))
     {
         index = Confirm({{"Router#", "show running-config"}}, task);
+        return index;
     }
 
     int index = -1;
@@ -111,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondRun{"LineRemovedAtTheEnd", Replaced(Configuration, "!\r\nend\r\n", "!\r\n"),
                                 QList<QByteArray>{"-end"}, "+0 \xE2\x88\x92" "1"}),
     [](const auto &info) { return info.param.name; });
+
+// Two tasks may store into one database: each backup is compared with the
+// previous one of its own device, never with the other device's.
+TEST_F(TelnetChangeMail, TwoDevicesInOneDatabaseEachCompareWithTheirOwnPreviousBackup)
+{
+    const int core = confirm();
+    ATTask edgeTask = MailingChanges(BackupTask());
+    edgeTask.TargetIp = "127.0.0.2";
+    const int edge = confirm(edgeTask);
+    const QByteArray edgeConfiguration = Replaced(Configuration, "hostname core-1", "hostname edge-1");
+
+    const TaskRunReport core1 = runOn(core, Configuration);
+    const TaskRunReport edge1 = runOn(edge, edgeConfiguration);
+    const TaskRunReport core2 = runOn(core, LaterTimestamp);
+    const TaskRunReport edge2 = runOn(edge, Replaced(edgeConfiguration, " description uplink", " description core-1"));
+
+    EXPECT_EQ(StoredRecords().size(), 4u);
+    const QList<ReceivedMail> mails = mail.received();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.2 changed\r"));
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, edge1.recordName, edge2.recordName))
+        << Body(mails[0]).constData();
+    EXPECT_EQ(ChangedLines(mails[0]), (QList<QByteArray>{"- description uplink", "+ description core-1"}));
+    EXPECT_EQ(ChangeEvents(folder.path()),
+              (QList<QByteArray>{FirstBackup, FirstBackup, "changes\tunchanged since " + core1.recordName,
+                                 ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), "change mail\tsent"}));
+}
 
 TEST_F(TelnetChangeMail, BadIgnoreFileIsLoggedAndMailsNothing)
 {
