@@ -41,10 +41,12 @@ RecordText LoadText(const QString &programFolder, const QString &databaseName, q
     return {loaded.record->text, {}};
 }
 
-BackupChanges Compare(const QString &programFolder, const QString &databaseName, qint64 storedId)
+BackupChanges Compare(const QString &programFolder, const QString &databaseName, qint64 storedId,
+                      const QString &diffIgnoreFallbackFolder)
 {
     // Read first, so a bad file shows in the log from the very first backup on.
-    const VolatileLines volatileLines = VolatileLines::FromFile(DiffIgnoreFilePath(programFolder));
+    const VolatileLines volatileLines =
+        VolatileLines::FromFile(DiffIgnoreFilePath(programFolder, diffIgnoreFallbackFolder));
 
     const PreviousBackupResult previous = FindPreviousBackup(programFolder, databaseName, storedId, BackupNamePrefix);
     if (!previous.status.done())
@@ -71,11 +73,12 @@ BackupChanges Compare(const QString &programFolder, const QString &databaseName,
 
 }  // namespace
 
-BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId)
+BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId,
+                                        const QString &diffIgnoreFallbackFolder)
 {
     // The backup is stored already: whatever goes wrong here must only be told.
     try {
-        return Compare(programFolder, databaseName, storedId);
+        return Compare(programFolder, databaseName, storedId, diffIgnoreFallbackFolder);
     } catch (const std::exception &error) {
         return NotCompared(QString::fromUtf8(error.what()));
     }

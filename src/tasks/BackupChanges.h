@@ -26,6 +26,9 @@ struct BackupChanges {
 // Compares the backup with id `storedId` in the BackupData table of the
 // database `databaseName` (bare, without ".db") of the folder ConfDB of
 // `programFolder` with its previous backup, leaving out the volatile lines
-// that DiffIgnore.txt in `programFolder` lists. A DiffIgnore.txt that is
-// missing or holds a bad expression compares nothing. Never throws.
-BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId);
+// that DiffIgnore.txt lists: the one in `programFolder`, or when that folder
+// has none the one in `diffIgnoreFallbackFolder` (empty: nowhere else). A
+// DiffIgnore.txt that is missing or holds a bad expression compares nothing.
+// Never throws.
+BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId,
+                                        const QString &diffIgnoreFallbackFolder);

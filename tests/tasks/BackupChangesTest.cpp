@@ -82,9 +82,10 @@ protected:
         }
     }
 
-    BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"))
+    BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"),
+                          const QString &diffIgnoreFallbackFolder = {})
     {
-        return CompareWithPreviousBackup(folder.path(), database, storedId);
+        return CompareWithPreviousBackup(folder.path(), database, storedId, diffIgnoreFallbackFolder);
     }
 
     // What the volatile-line reader says about the folder's DiffIgnore.txt.
@@ -218,6 +219,56 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableIgnoreFile,
                          ::testing::Values(IgnoreFileCase{"BadExpression", TimestampIgnored + "^interface (Gi\n"},
                                            IgnoreFileCase{"Missing", std::nullopt}),
                          [](const auto &info) { return info.param.name; });
+
+// Which DiffIgnore.txt the comparison reads: the program folder's own, else
+// the fallback folder's, when one is given.
+struct IgnoreFileChoiceCase {
+    std::string name;
+    std::optional<QByteArray> own;       // none: the program folder has no DiffIgnore.txt
+    std::optional<QByteArray> fallback;  // none: the fallback folder has none
+    bool fallbackGiven;
+    Outcome outcome;
+    QString failureNames = {};  // NotCompared: the file the message names, relative to the test's folder
+};
+
+void PrintTo(const IgnoreFileChoiceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class IgnoreFileChoice : public BackupChangesTest, public ::testing::WithParamInterface<IgnoreFileChoiceCase> {};
+
+TEST_P(IgnoreFileChoice, IsTheProgramFoldersOwnElseTheFallbacks)
+{
+    const IgnoreFileChoiceCase &c = GetParam();
+    if (c.own)
+        folder.write(QStringLiteral("DiffIgnore.txt"), *c.own);
+    if (c.fallback)
+        folder.write(QStringLiteral("beside the program/DiffIgnore.txt"), *c.fallback);
+    QDir(folder.path()).mkpath(QStringLiteral("beside the program"));
+    store({{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 11:30:00", LaterTimestamp}});
+
+    const BackupChanges changes =
+        compare(2, QStringLiteral("CoreBackups"), c.fallbackGiven ? folder.filePath("beside the program") : QString());
+
+    EXPECT_EQ(changes.outcome, c.outcome) << changes.failure.toStdString();
+    if (c.outcome == Outcome::NotCompared) {
+        EXPECT_TRUE(changes.failure.contains(folder.filePath(c.failureNames))) << changes.failure.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IgnoreFileChoice,
+    ::testing::Values(
+        IgnoreFileChoiceCase{"OwnFileWins", TimestampIgnored, QByteArray("^interface (Gi\n"), true,
+                             Outcome::Unchanged},
+        IgnoreFileChoiceCase{"FallbackWhenTheFolderHasNone", std::nullopt, TimestampIgnored, true,
+                             Outcome::Unchanged},
+        IgnoreFileChoiceCase{"NoFallbackGiven", std::nullopt, TimestampIgnored, false, Outcome::NotCompared,
+                             QStringLiteral("DiffIgnore.txt")},
+        IgnoreFileChoiceCase{"NeitherFolderHasOne", std::nullopt, std::nullopt, true, Outcome::NotCompared,
+                             QStringLiteral("beside the program/DiffIgnore.txt")}),
+    [](const auto &info) { return info.param.name; });
 
 TEST_F(BackupChangesTest, BackupsInTheDefaultDatabaseAreComparedWithBackupsNotSavedRecords)
 {

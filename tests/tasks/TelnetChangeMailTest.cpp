@@ -145,6 +145,21 @@ TEST_F(TelnetChangeMail, TwoDevicesInOneDatabaseEachCompareWithTheirOwnPreviousB
                                  ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), "change mail\tsent"}));
 }
 
+TEST_F(TelnetChangeMail, IgnoreFileOfTheFallbackFolderServesAProgramFolderWithoutOne)
+{
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DiffIgnore.txt"))));
+    folder.write(QStringLiteral("beside the program/DiffIgnore.txt"), DiffIgnore);
+    env.diffIgnoreFallbackFolder = folder.filePath(QStringLiteral("beside the program"));
+    confirm();
+    const TaskRunReport first = runShowing(Configuration);
+
+    runShowing(LaterTimestamp);
+
+    EXPECT_EQ(ChangeEvents(folder.path()),
+              (QList<QByteArray>{FirstBackup, "changes\tunchanged since " + first.recordName}));
+    EXPECT_TRUE(mail.received().isEmpty());
+}
+
 TEST_F(TelnetChangeMail, BadIgnoreFileIsLoggedAndMailsNothing)
 {
     folder.write(QStringLiteral("DiffIgnore.txt"), DiffIgnore + "^interface (Gi\n");
