@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVarLengthArray>
 
 namespace {
@@ -83,6 +84,12 @@ std::optional<AsciiSet> FirstCharacters(const std::vector<SourcePattern> &patter
 QString DiffIgnoreFilePath(const QString &programFolder)
 {
     return QDir(programFolder).filePath(QStringLiteral("DiffIgnore.txt"));
+}
+
+QString DiffIgnoreFilePath(const QString &programFolder, const QString &fallbackFolder)
+{
+    const QString own = DiffIgnoreFilePath(programFolder);
+    return fallbackFolder.isEmpty() || QFileInfo::exists(own) ? own : DiffIgnoreFilePath(fallbackFolder);
 }
 
 VolatileLines VolatileLines::FromFile(const QString &path)

@@ -11,6 +11,9 @@
 
 // "DiffIgnore.txt" beside the executable.
 QString DiffIgnoreFilePath(const QString &programFolder);
+// The one of `programFolder`, or when that folder has none the one of
+// `fallbackFolder`; empty `fallbackFolder`: nowhere else.
+QString DiffIgnoreFilePath(const QString &programFolder, const QString &fallbackFolder);
 
 // A line of the ignore file that is not a regular expression, or a file that
 // cannot be read; the message names the file and the line.

@@ -23,14 +23,6 @@ const char *SelectRecordByIdSql(RecordTable table)
                                               : "select * from BackupData where id = CAST(?1 AS INTEGER)";
 }
 
-// Latest first; the texts are never read.
-const char *SelectEarlierRecordsSql(RecordTable table)
-{
-    return table == RecordTable::ConfigRecord
-               ? "select id, RecordName from ConfigRecord where id < CAST(?1 AS INTEGER) order by id desc"
-               : "select id, RecordName from BackupData where id < CAST(?1 AS INTEGER) order by id desc";
-}
-
 constexpr int SummaryIdColumn = 0;
 constexpr int SummaryNameColumn = 1;
 constexpr int SummaryBytesColumn = 2;
@@ -60,26 +52,12 @@ RecordSummariesResult ListRecordSummaries(const QString &programFolder, const QS
     return result;
 }
 
-EarlierRecordResult FindEarlierRecord(const QString &programFolder, const QString &databaseName, qint64 id,
-                                      const QByteArray &namePrefix)
-{
-    RecordQuery query(programFolder, databaseName, SelectEarlierRecordsSql(RecordTableFor(databaseName)),
-                      QByteArray::number(id));
-    if (!query.status().done())
-        return {query.status(), {}, {}};
-    DbStatement &statement = query.statement();
-    int code;
-    while ((code = statement.step()) == SQLITE_ROW) {
-        if (statement.textView(SummaryNameColumn).startsWith(namePrefix))
-            return {{}, IntegerColumn(statement, SummaryIdColumn), statement.text(SummaryNameColumn)};
-    }
-    if (code != SQLITE_DONE)
-        return {query.stepFailure(), {}, {}};
-    return {};
-}
-
 LoadResult LoadConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id)
 {
-    return LoadFirstRecord(programFolder, databaseName, SelectRecordByIdSql(RecordTableFor(databaseName)),
-                           QByteArray::number(id));
+    return LoadRecordById(programFolder, databaseName, RecordTableFor(databaseName), id);
+}
+
+LoadResult LoadRecordById(const QString &programFolder, const QString &databaseName, RecordTable table, qint64 id)
+{
+    return LoadFirstRecord(programFolder, databaseName, SelectRecordByIdSql(table), QByteArray::number(id));
 }

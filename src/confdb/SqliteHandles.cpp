@@ -88,6 +88,11 @@ QByteArrayView DbStatement::textView(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(statement_, column));
 }
 
+bool DbStatement::isNull(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
 QByteArray DbStatement::blob(int column) const
 {
     const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement_, column));
@@ -101,4 +106,22 @@ QString DbStatement::failureText()
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     return connection_.errorText();
+}
+
+DbTransaction::DbTransaction(DbConnection &connection) : connection_(connection)
+{
+    open_ = connection_.execute("BEGIN IMMEDIATE;");
+}
+
+DbTransaction::~DbTransaction()
+{
+    // SQLite may have rolled back already after a failed statement; then this finds nothing to undo.
+    if (open_)
+        connection_.execute("ROLLBACK;");
+}
+
+bool DbTransaction::commit()
+{
+    open_ = !connection_.execute("COMMIT;");
+    return !open_;
 }

@@ -60,6 +60,8 @@ public:
 
     // Valid until the next step; empty for NULL.
     QByteArrayView textView(int column) const;
+    // Tells NULL from an empty text.
+    bool isNull(int column) const;
     QByteArray text(int column) const { return textView(column).toByteArray(); }
     QByteArray blob(int column) const;
 
@@ -70,4 +72,24 @@ private:
     DbConnection &connection_;
     sqlite3_stmt *statement_ = nullptr;
     QList<QByteArray> boundBuffers_;  // bound without a copy, so they live as long as the statement
+};
+
+// A write transaction of one connection. It takes the write lock as it begins
+// (BEGIN IMMEDIATE), so the busy timeout covers the wait for it and no other
+// writer comes between its statements; rolled back unless committed. Declare
+// it before the statements it holds, so they are finalized first.
+class DbTransaction {
+public:
+    explicit DbTransaction(DbConnection &connection);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    bool isBegun() const { return open_; }
+    // False when the commit failed: the transaction is then rolled back.
+    bool commit();
+
+private:
+    DbConnection &connection_;
+    bool open_ = false;
 };

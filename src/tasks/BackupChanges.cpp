@@ -2,6 +2,7 @@
 
 #include "changes/CompareConfigurations.h"
 #include "changes/VolatileLines.h"
+#include "confdb/BackupTargets.h"
 #include "confdb/RecordSummaries.h"
 
 #include <exception>
@@ -32,7 +33,7 @@ struct RecordText {
 
 RecordText LoadText(const QString &programFolder, const QString &databaseName, qint64 id, const QString &which)
 {
-    const LoadResult loaded = LoadConfigRecordById(programFolder, databaseName, id);
+    const LoadResult loaded = LoadRecordById(programFolder, databaseName, RecordTable::BackupData, id);
     if (!loaded.status.done())
         return {std::nullopt, DatabaseFailure(databaseName, loaded.status)};
     if (!loaded.record)
@@ -40,12 +41,14 @@ RecordText LoadText(const QString &programFolder, const QString &databaseName, q
     return {loaded.record->text, {}};
 }
 
-BackupChanges Compare(const QString &programFolder, const QString &databaseName, qint64 storedId)
+BackupChanges Compare(const QString &programFolder, const QString &databaseName, qint64 storedId,
+                      const QString &diffIgnoreFallbackFolder)
 {
     // Read first, so a bad file shows in the log from the very first backup on.
-    const VolatileLines volatileLines = VolatileLines::FromFile(DiffIgnoreFilePath(programFolder));
+    const VolatileLines volatileLines =
+        VolatileLines::FromFile(DiffIgnoreFilePath(programFolder, diffIgnoreFallbackFolder));
 
-    const EarlierRecordResult previous = FindEarlierRecord(programFolder, databaseName, storedId, BackupNamePrefix);
+    const PreviousBackupResult previous = FindPreviousBackup(programFolder, databaseName, storedId, BackupNamePrefix);
     if (!previous.status.done())
         return NotCompared(DatabaseFailure(databaseName, previous.status));
     BackupChanges changes;
@@ -70,11 +73,12 @@ BackupChanges Compare(const QString &programFolder, const QString &databaseName,
 
 }  // namespace
 
-BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId)
+BackupChanges CompareWithPreviousBackup(const QString &programFolder, const QString &databaseName, qint64 storedId,
+                                        const QString &diffIgnoreFallbackFolder)
 {
     // The backup is stored already: whatever goes wrong here must only be told.
     try {
-        return Compare(programFolder, databaseName, storedId);
+        return Compare(programFolder, databaseName, storedId, diffIgnoreFallbackFolder);
     } catch (const std::exception &error) {
         return NotCompared(QString::fromUtf8(error.what()));
     }

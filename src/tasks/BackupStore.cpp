@@ -1,5 +1,6 @@
 #include "tasks/BackupStore.h"
 
+#include "confdb/BackupTargets.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/SqliteHandles.h"
 
@@ -21,11 +22,26 @@ std::optional<QString> DatabaseNameOf(const QString &fileName)
     return IsDatabaseName(name) ? std::optional(name) : std::nullopt;
 }
 
+// SQLite would keep a text only up to its first NUL byte: a record must hold all it was given, or not be.
+std::optional<QString> CutAtNul(const QByteArray &recordName, const QByteArray &text)
+{
+    for (const auto &[what, bytes] : {std::pair{"name", &recordName}, std::pair{"text", &text}}) {
+        const qsizetype nul = bytes->indexOf('\0');
+        if (nul >= 0)
+            return QStringLiteral("the record's %1 holds a NUL byte at byte %2 of %3, where the database would cut "
+                                  "it: nothing is stored")
+                .arg(QLatin1String(what), QString::number(nul), QString::number(bytes->size()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &task, const QByteArray &recordName,
                                     const QByteArray &text)
 {
+    if (const std::optional<QString> cut = CutAtNul(recordName, text))
+        return {DbStatus{DbOutcome::StatementFailed, *cut}};
     const QString fileName = QString::fromUtf8(task.DbFileName);
     const std::optional<QString> databaseName = DatabaseNameOf(fileName);
     if (!databaseName)
@@ -33,10 +49,18 @@ BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &
     DbConnection connection(ConfigDbPath(programFolder, *databaseName), DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}};
+    DbTransaction transaction(connection);
+    if (!transaction.isBegun())
+        return {DbStatus{DbOutcome::StepFailed, connection.errorText()}};
     DbStatement statement(connection, InsertBackupSql);
     if (!statement.isPrepared() || !statement.bindText(1, recordName) || !statement.bindText(2, text))
         return {DbStatus{DbOutcome::StatementFailed, connection.errorText()}};
     if (statement.step() != SQLITE_DONE)
         return {DbStatus{DbOutcome::StepFailed, statement.failureText()}};
-    return {{}, sqlite3_last_insert_rowid(connection.handle())};
+    const qint64 rowId = sqlite3_last_insert_rowid(connection.handle());
+    if (const DbStatus noted = NoteBackupTarget(connection, rowId, task.TargetIp); !noted.done())
+        return {noted};
+    if (!transaction.commit())
+        return {DbStatus{DbOutcome::StepFailed, connection.errorText()}};
+    return {{}, rowId};
 }

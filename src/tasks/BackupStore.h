@@ -12,8 +12,10 @@ struct BackupStoreResult {
 };
 
 // Inserts one backup record (name, text, no picture) into the BackupData table
-// of the task's database in the folder ConfDB of `programFolder`. Name and text
-// are stored up to their first NUL byte. A missing database is a failure: only
-// the wizard creates one. Shows nothing; the caller decides what the user sees.
+// of the task's database in the folder ConfDB of `programFolder`, and notes the
+// task's target as the device it came from (BackupTargets.h), both or neither.
+// A name or text holding a NUL byte is refused, as the database would keep it
+// only up to there. A missing database is a failure: only the wizard creates
+// one. Shows nothing; the caller decides what the user sees.
 BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &task, const QByteArray &recordName,
                                     const QByteArray &text);

@@ -59,8 +59,8 @@ ChangeReport MailBackupChanges(const ATTask &task, const TaskRunReport &report, 
 {
     // The run stored into this database, so its file name ends in ".db".
     const QByteArray databaseName = report.database.chopped(3);
-    const BackupChanges changes =
-        CompareWithPreviousBackup(env.programFolder, QString::fromUtf8(databaseName), report.stored->rowId);
+    const BackupChanges changes = CompareWithPreviousBackup(env.programFolder, QString::fromUtf8(databaseName),
+                                                            report.stored->rowId, env.diffIgnoreFallbackFolder);
     ChangeReport result;
     result.compared = QDateTime::currentDateTime();
     result.outcome = changes.outcome;

@@ -22,6 +22,8 @@ TaskMailContent ChangeMailContent(const ATTask &task, const QByteArray &database
                                   const ConfigDiff &diff);
 
 // For a run that stored its backup: compares the backup with the previous
-// one in its database and mails the difference when there is one. A mail
-// that fails is only reported; the backup stays stored. Never throws.
+// one of its device in its database (DiffIgnore.txt from the environment's
+// program folder, else its fallback folder) and mails the difference when
+// there is one. A mail that fails is only reported; the backup stays stored.
+// Never throws.
 ChangeReport MailBackupChanges(const ATTask &task, const TaskRunReport &report, const TaskRunEnvironment &env);

@@ -1,6 +1,7 @@
 #include "LoadedText.h"
 #include "TestFolder.h"
 
+#include "confdb/BackupTargets.h"
 #include "confdb/RecordOperations.h"
 #include "confdb/RecordSummaries.h"
 
@@ -76,6 +77,17 @@ TEST_F(RecordSummariesTest, LoadByIdTellsRecordsOfTheSameNameApart)
     EXPECT_EQ(LoadedText(LoadConfigRecordById(folder.path(), "R1", listed[1].id)), "newer\n");
 }
 
+TEST_F(RecordSummariesTest, LoadByIdFromBackupDataReadsTheBackupsOfTheDefaultDatabase)
+{
+    // A backup task given the database ConfDB stores there beside the saved records.
+    save("saved", "saved text\n");
+    folder.createBackupDb("ConfDB");
+    folder.addBackup("ConfDB", "Backup_1", "backup text\n");
+
+    EXPECT_EQ(LoadedText(LoadRecordById(folder.path(), "ConfDB", RecordTable::BackupData, 1)), "backup text\n");
+    EXPECT_EQ(LoadedText(LoadConfigRecordById(folder.path(), "ConfDB", 1)), "saved text\n");
+}
+
 TEST_F(RecordSummariesTest, LoadByIdGivesThePicture)
 {
     const QByteArray picture("\xFF\xD8\x00picture\xFF\xD9", 11);
@@ -96,29 +108,6 @@ TEST_F(RecordSummariesTest, UnknownIdIsDoneWithoutARecord)
         const LoadResult loaded = LoadConfigRecordById(folder.path(), "ConfDB", id);
         EXPECT_TRUE(loaded.status.done()) << id;
         EXPECT_FALSE(loaded.record) << id;
-    }
-}
-
-TEST_F(RecordSummariesTest, EarlierRecordIsTheLatestBeforeTheIdWithThePrefix)
-{
-    folder.createBackupDb("R1");
-    folder.addBackup("R1", "Backup_1", "a");    // id 1
-    folder.addBackup("R1", "by hand", "b");     // id 2
-    folder.addBackup("R1", "Backup_3", "c");    // id 3
-    folder.addBackup("R1", "by hand 2", "d");   // id 4
-    folder.addBackup("R1", "Backup_5", "e");    // id 5
-
-    struct Case {
-        qint64 before;
-        std::optional<qint64> id;
-        QByteArray name;
-    };
-    for (const Case &c : {Case{5, 3, "Backup_3"}, Case{4, 3, "Backup_3"}, Case{3, 1, "Backup_1"},
-                          Case{2, 1, "Backup_1"}, Case{1, std::nullopt, {}}, Case{99, 5, "Backup_5"}}) {
-        const EarlierRecordResult earlier = FindEarlierRecord(folder.path(), "R1", c.before, "Backup_");
-        EXPECT_TRUE(earlier.status.done()) << c.before;
-        EXPECT_EQ(earlier.id, c.id) << c.before;
-        EXPECT_EQ(earlier.name, c.name) << c.before;
     }
 }
 
@@ -150,9 +139,9 @@ TEST_P(UnusableSummaryDatabase, FailsAndMakesNoFile)
     const LoadResult loaded = LoadConfigRecordById(folder.path(), c.database, 1);
     EXPECT_EQ(loaded.status.outcome, c.outcome);
     EXPECT_FALSE(loaded.record);
-    const EarlierRecordResult earlier = FindEarlierRecord(folder.path(), c.database, 2, "Backup_");
-    EXPECT_EQ(earlier.status.outcome, c.outcome);
-    EXPECT_FALSE(earlier.id);
+    const PreviousBackupResult previous = FindPreviousBackup(folder.path(), c.database, 2, "Backup_");
+    EXPECT_EQ(previous.status.outcome, c.outcome);
+    EXPECT_FALSE(previous.id);
 
     EXPECT_EQ(QDir(folder.filePath("ConfDB")).entryList(QDir::Files), before);
 }

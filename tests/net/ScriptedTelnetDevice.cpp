@@ -36,19 +36,24 @@ void SendAll(int fd, const QByteArray &bytes)
 
 }  // namespace
 
-ScriptedTelnetDevice::ScriptedTelnetDevice(std::vector<Step> script, uint16_t port) : script_(std::move(script))
+ScriptedTelnetDevice::ScriptedTelnetDevice(std::vector<Step> script, uint16_t port, const char *address)
+    : script_(std::move(script))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 || ::listen(listener_, 4) < 0) {
+    sockaddr_in listening{};
+    listening.sin_family = AF_INET;
+    listening.sin_port = htons(port);
+    const bool parsed = ::inet_pton(AF_INET, address, &listening.sin_addr) == 1;
+    if (!parsed)
+        errno = EINVAL;
+    if (!parsed || ::bind(listener_, reinterpret_cast<sockaddr *>(&listening), sizeof listening) < 0
+        || ::listen(listener_, 4) < 0) {
         const std::string reason = std::strerror(errno);
         ::close(listener_);
-        throw std::runtime_error("scripted device cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + reason
+        throw std::runtime_error("scripted device cannot listen on " + std::string(address) + ":"
+                                 + std::to_string(port) + ": " + reason
                                  + " (run the test through in_private_network.sh as root)");
     }
     server_ = std::jthread([this](std::stop_token stopping) { serve(stopping); });

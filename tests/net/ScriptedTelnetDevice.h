@@ -9,8 +9,9 @@
 #include <thread>
 #include <vector>
 
-// A Telnet device of our own on 127.0.0.1: it serves one connection after the
-// other, plays the same script on each (send chunks, wait for what the client
+// A Telnet device of our own on a loopback address, 127.0.0.1 unless told
+// otherwise (every 127.x.y.z reaches loopback, so two devices may take one
+// port on two addresses): it serves one connection after the other, plays the same script on each (send chunks, wait for what the client
 // sends or for the test, close) and records every byte it receives.
 class ScriptedTelnetDevice {
 public:
@@ -40,7 +41,8 @@ public:
     static Step SendUntilClosed(QByteArray bytes) { return {Step::Kind::SendUntilClosed, std::move(bytes)}; }
 
     // Listens at once; a failed bind throws std::runtime_error.
-    explicit ScriptedTelnetDevice(std::vector<Step> script = {}, uint16_t port = 23);
+    explicit ScriptedTelnetDevice(std::vector<Step> script = {}, uint16_t port = 23,
+                                  const char *address = "127.0.0.1");
     ~ScriptedTelnetDevice();
     ScriptedTelnetDevice(const ScriptedTelnetDevice &) = delete;
     ScriptedTelnetDevice &operator=(const ScriptedTelnetDevice &) = delete;

@@ -3,7 +3,10 @@
 #include "TestFolder.h"
 
 #include "changes/VolatileLines.h"
+#include "confdb/BackupDatabase.h"
+#include "confdb/RecordOperations.h"
 #include "tasks/BackupChanges.h"
+#include "tasks/BackupStore.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,7 @@ const QByteArray Renamed =
 struct Record {
     QByteArray name;
     QByteArray text;
+    QByteArray target = {};  // empty: stored as before devices were noted, or by hand
 };
 
 struct PreviousCase {
@@ -63,15 +67,25 @@ class BackupChangesTest : public ::testing::Test {
 protected:
     BackupChangesTest() { folder.createBackupDb(QStringLiteral("CoreBackups")); }
 
-    void store(const std::vector<Record> &records)
+    void store(const std::vector<Record> &records, const QString &database = QStringLiteral("CoreBackups"))
     {
-        for (const Record &record : records)
-            folder.addBackup(QStringLiteral("CoreBackups"), record.name, record.text);
+        for (const Record &record : records) {
+            if (record.target.isEmpty()) {
+                folder.addBackup(database, record.name, record.text);
+                continue;
+            }
+            ATTask task;
+            task.DbFileName = database.toUtf8() + ".db";
+            task.TargetIp = record.target;
+            const BackupStoreResult stored = StoreBackupRecord(folder.path(), task, record.name, record.text);
+            ASSERT_TRUE(stored.status.done()) << stored.status.detail.toStdString();
+        }
     }
 
-    BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"))
+    BackupChanges compare(qint64 storedId, const QString &database = QStringLiteral("CoreBackups"),
+                          const QString &diffIgnoreFallbackFolder = {})
     {
-        return CompareWithPreviousBackup(folder.path(), database, storedId);
+        return CompareWithPreviousBackup(folder.path(), database, storedId, diffIgnoreFallbackFolder);
     }
 
     // What the volatile-line reader says about the folder's DiffIgnore.txt.
@@ -143,6 +157,27 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      Outcome::Unchanged,
                      "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"OtherDevicesBackupInBetweenIsPassedOver",
+                     {{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+                      {"Backup_2026-12-15 10:00:01", Renamed, "192.0.2.2"},
+                      {"Backup_2026-12-15 11:30:00", LaterTimestamp, "192.0.2.1"}},
+                     3,
+                     Outcome::Unchanged,
+                     "Backup_2026-12-15 10:00:00"},
+        PreviousCase{"FirstBackupOfASecondDevice",
+                     {{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+                      {"Backup_2026-12-15 10:00:01", Renamed, "192.0.2.2"}},
+                     2,
+                     Outcome::FirstBackup,
+                     {}},
+        PreviousCase{"BackupFromBeforeDevicesWereNotedWhileOneIsKnown",
+                     {{"Backup_2026-12-15 10:00:00", Configuration},
+                      {"Backup_2026-12-15 11:30:00", Renamed, "192.0.2.1"}},
+                     2,
+                     Outcome::Changed,
+                     "Backup_2026-12-15 10:00:00",
+                     2,
+                     1},
         PreviousCase{"SameNameAsThePreviousStillCompares",
                      {{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 10:00:00", Renamed}},
                      2,
@@ -184,6 +219,73 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableIgnoreFile,
                          ::testing::Values(IgnoreFileCase{"BadExpression", TimestampIgnored + "^interface (Gi\n"},
                                            IgnoreFileCase{"Missing", std::nullopt}),
                          [](const auto &info) { return info.param.name; });
+
+// Which DiffIgnore.txt the comparison reads: the program folder's own, else
+// the fallback folder's, when one is given.
+struct IgnoreFileChoiceCase {
+    std::string name;
+    std::optional<QByteArray> own;       // none: the program folder has no DiffIgnore.txt
+    std::optional<QByteArray> fallback;  // none: the fallback folder has none
+    bool fallbackGiven;
+    Outcome outcome;
+    QString failureNames = {};  // NotCompared: the file the message names, relative to the test's folder
+};
+
+void PrintTo(const IgnoreFileChoiceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class IgnoreFileChoice : public BackupChangesTest, public ::testing::WithParamInterface<IgnoreFileChoiceCase> {};
+
+TEST_P(IgnoreFileChoice, IsTheProgramFoldersOwnElseTheFallbacks)
+{
+    const IgnoreFileChoiceCase &c = GetParam();
+    if (c.own)
+        folder.write(QStringLiteral("DiffIgnore.txt"), *c.own);
+    if (c.fallback)
+        folder.write(QStringLiteral("beside the program/DiffIgnore.txt"), *c.fallback);
+    QDir(folder.path()).mkpath(QStringLiteral("beside the program"));
+    store({{"Backup_2026-12-15 10:00:00", Configuration}, {"Backup_2026-12-15 11:30:00", LaterTimestamp}});
+
+    const BackupChanges changes =
+        compare(2, QStringLiteral("CoreBackups"), c.fallbackGiven ? folder.filePath("beside the program") : QString());
+
+    EXPECT_EQ(changes.outcome, c.outcome) << changes.failure.toStdString();
+    if (c.outcome == Outcome::NotCompared) {
+        EXPECT_TRUE(changes.failure.contains(folder.filePath(c.failureNames))) << changes.failure.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IgnoreFileChoice,
+    ::testing::Values(
+        IgnoreFileChoiceCase{"OwnFileWins", TimestampIgnored, QByteArray("^interface (Gi\n"), true,
+                             Outcome::Unchanged},
+        IgnoreFileChoiceCase{"FallbackWhenTheFolderHasNone", std::nullopt, TimestampIgnored, true,
+                             Outcome::Unchanged},
+        IgnoreFileChoiceCase{"NoFallbackGiven", std::nullopt, TimestampIgnored, false, Outcome::NotCompared,
+                             QStringLiteral("DiffIgnore.txt")},
+        IgnoreFileChoiceCase{"NeitherFolderHasOne", std::nullopt, std::nullopt, true, Outcome::NotCompared,
+                             QStringLiteral("beside the program/DiffIgnore.txt")}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(BackupChangesTest, BackupsInTheDefaultDatabaseAreComparedWithBackupsNotSavedRecords)
+{
+    // A task may store into ConfDB, whose saved records sit in ConfigRecord under the same ids.
+    folder.write(QStringLiteral("DiffIgnore.txt"), TimestampIgnored);
+    ASSERT_EQ(SaveConfigRecord(folder.path(), "Backup_saved 1", Renamed, {}).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveConfigRecord(folder.path(), "Backup_saved 2", Configuration, {}).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(CreateBackupDatabase(folder.path(), QStringLiteral("ConfDB")).outcome, BackupDatabaseOutcome::Created);
+    store({{"Backup_2026-12-15 10:00:00", Configuration, "192.0.2.1"},
+           {"Backup_2026-12-15 11:30:00", LaterTimestamp, "192.0.2.1"}},
+          QStringLiteral("ConfDB"));
+
+    const BackupChanges changes = compare(2, QStringLiteral("ConfDB"));
+
+    EXPECT_EQ(changes.outcome, Outcome::Unchanged) << changes.failure.toStdString();
+    EXPECT_EQ(changes.previousRecord, "Backup_2026-12-15 10:00:00");
+}
 
 TEST_F(BackupChangesTest, DatabaseThatCannotBeReadComparesNothingAndSaysWhich)
 {

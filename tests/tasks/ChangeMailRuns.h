@@ -9,8 +9,13 @@
 #include "tasks/TaskRunLog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace change_mail {
 
@@ -36,6 +41,23 @@ const QByteArray Renamed =
     Replaced(LaterTimestamp, "hostname core-1\r\n", "hostname core-2\r\nip name-server 192.0.2.53\r\n");
 const QList<QByteArray> RenamedLines{"-hostname core-1", "+hostname core-2", "+ip name-server 192.0.2.53"};
 
+// A record is named after the second of its run, so two runs within one
+// second would give their records one name, and a mail that swapped them
+// would pass. Each run starts in a later second than the one before ended.
+class RunSeconds {
+public:
+    // Waits until the clock's second has passed the end of the run before.
+    void awaitLaterSecond() const
+    {
+        while (previousEnd_ && QDateTime::currentSecsSinceEpoch() <= *previousEnd_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    void ended() { previousEnd_ = QDateTime::currentSecsSinceEpoch(); }
+
+private:
+    std::optional<qint64> previousEnd_;
+};
+
 inline ATTask MailingChanges(ATTask task)
 {
     task.MailChanges = true;
@@ -46,6 +68,17 @@ inline ATTask MailingChanges(ATTask task)
 inline QByteArray Body(const ReceivedMail &mail)
 {
     return QByteArray::fromBase64(mail.data.mid(mail.data.indexOf("\r\n\r\n") + 4));
+}
+
+// Whether the mail names `previous` as the previous backup and `stored` as
+// this one, in its lines and in its diff's labels.
+inline bool NamesRecordsInOrder(const ReceivedMail &mail, const QByteArray &database, const QByteArray &previous,
+                                const QByteArray &stored)
+{
+    const QByteArray body = Body(mail);
+    return previous != stored && body.contains("Previous backup: " + previous + "\r\n")
+        && body.contains("This backup:     " + stored + "\r\n")
+        && body.contains("\r\n--- " + database + '/' + previous + "\r\n+++ " + database + '/' + stored + "\r\n");
 }
 
 inline QList<QByteArray> HeaderLines(const ReceivedMail &mail)

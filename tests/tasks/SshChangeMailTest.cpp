@@ -33,13 +33,16 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         TaskRunLimits runLimits;
         runLimits.ssh = limits;
+        seconds.awaitLaterSecond();
         TaskRunReport report = RunTask(model, index, env, runLimits);
+        seconds.ended();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;
     }
 
     QTemporaryDir deviceFolder;
     int index = -1;
+    RunSeconds seconds;
     SmtpTestServer mail;
 };
 
@@ -59,6 +62,8 @@ TEST_F(SshChangeMail, TwoRunsWithTheConfigurationChangedInBetweenMailTheChangedL
     const QList<ReceivedMail> mails = mail.received();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.1 changed\r"));
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], "Backups", unchanged.recordName, changed.recordName))
+        << Body(mails[0]).constData();
     EXPECT_EQ(ChangedLines(mails[0]), RenamedLines) << Body(mails[0]).constData();
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, "changes\tunchanged since " + first.recordName,

@@ -1,6 +1,7 @@
 // The change mail after Telnet backups, through RunTask as the scheduler and
-// the command line run a task: the scripted device on 127.0.0.1:23, aiosmtpd
-// on :25 and real SQLite files, in a private network namespace per test.
+// the command line run a task: scripted devices on 127.0.0.1:23 (and
+// 127.0.0.2:23), aiosmtpd on 127.0.0.1:25 and real SQLite files, in a private
+// network namespace per test.
 #include "ChangeMailRuns.h"
 #include "TelnetTaskRunFixture.h"
 
@@ -24,22 +25,30 @@ protected:
     TelnetChangeMail() { folder.write(QStringLiteral("DiffIgnore.txt"), DiffIgnore); }
 
     // One run of the task against a device that shows `configuration`.
-    TaskRunReport runShowing(const QByteArray &configuration)
+    TaskRunReport runShowing(const QByteArray &configuration) { return runOn(index, configuration); }
+
+    // One run of the task at `taskIndex` against a device at its target.
+    TaskRunReport runOn(int taskIndex, const QByteArray &configuration)
     {
         const Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
-                             Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()});
-        TaskRunReport report = RunTask(model, index, env, TaskRunLimits{TestLimits(), {}});
+                             Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()},
+                            23, model.Task(taskIndex).TargetIp.constData());
+        seconds.awaitLaterSecond();
+        TaskRunReport report = RunTask(model, taskIndex, env, TaskRunLimits{TestLimits(), {}});
+        seconds.ended();
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;
     }
 
-    void confirm(const ATTask &task = MailingChanges(BackupTask()))
+    int confirm(const ATTask &task = MailingChanges(BackupTask()))
     {
         index = Confirm({{"Router#", "show running-config"}}, task);
+        return index;
     }
 
     int index = -1;
+    RunSeconds seconds;
     SmtpTestServer mail;
 };
 
@@ -81,6 +90,8 @@ TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
 
     const std::vector<StoredRecord> records = StoredRecords();
     ASSERT_EQ(records.size(), 2u) << "both backups are kept, changed or not";
+    EXPECT_EQ(records[0].name, first.recordName);
+    EXPECT_EQ(records[1].name, second.recordName);
     const QList<ReceivedMail> mails = mail.received();
     if (!c.mailedLines) {
         EXPECT_TRUE(mails.isEmpty());
@@ -92,8 +103,7 @@ TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
     EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"noc@example.com"});
     EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.1 changed\r"));
     const QByteArray body = Body(mails[0]);
-    EXPECT_TRUE(body.contains("Previous backup: " + first.recordName + "\r\n")) << body.constData();
-    EXPECT_TRUE(body.contains("This backup:     " + second.recordName + "\r\n")) << body.constData();
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, first.recordName, second.recordName)) << body.constData();
     EXPECT_EQ(ChangedLines(mails[0]), *c.mailedLines) << body.constData();
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, ChangedSince(first.recordName, c.changes), "change mail\tsent"}));
@@ -107,6 +117,48 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondRun{"LineRemovedAtTheEnd", Replaced(Configuration, "!\r\nend\r\n", "!\r\n"),
                                 QList<QByteArray>{"-end"}, "+0 \xE2\x88\x92" "1"}),
     [](const auto &info) { return info.param.name; });
+
+// Two tasks may store into one database: each backup is compared with the
+// previous one of its own device, never with the other device's.
+TEST_F(TelnetChangeMail, TwoDevicesInOneDatabaseEachCompareWithTheirOwnPreviousBackup)
+{
+    const int core = confirm();
+    ATTask edgeTask = MailingChanges(BackupTask());
+    edgeTask.TargetIp = "127.0.0.2";
+    const int edge = confirm(edgeTask);
+    const QByteArray edgeConfiguration = Replaced(Configuration, "hostname core-1", "hostname edge-1");
+
+    const TaskRunReport core1 = runOn(core, Configuration);
+    const TaskRunReport edge1 = runOn(edge, edgeConfiguration);
+    const TaskRunReport core2 = runOn(core, LaterTimestamp);
+    const TaskRunReport edge2 = runOn(edge, Replaced(edgeConfiguration, " description uplink", " description core-1"));
+
+    EXPECT_EQ(StoredRecords().size(), 4u);
+    const QList<ReceivedMail> mails = mail.received();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.2 changed\r"));
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, edge1.recordName, edge2.recordName))
+        << Body(mails[0]).constData();
+    EXPECT_EQ(ChangedLines(mails[0]), (QList<QByteArray>{"- description uplink", "+ description core-1"}));
+    EXPECT_EQ(ChangeEvents(folder.path()),
+              (QList<QByteArray>{FirstBackup, FirstBackup, "changes\tunchanged since " + core1.recordName,
+                                 ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), "change mail\tsent"}));
+}
+
+TEST_F(TelnetChangeMail, IgnoreFileOfTheFallbackFolderServesAProgramFolderWithoutOne)
+{
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DiffIgnore.txt"))));
+    folder.write(QStringLiteral("beside the program/DiffIgnore.txt"), DiffIgnore);
+    env.diffIgnoreFallbackFolder = folder.filePath(QStringLiteral("beside the program"));
+    confirm();
+    const TaskRunReport first = runShowing(Configuration);
+
+    runShowing(LaterTimestamp);
+
+    EXPECT_EQ(ChangeEvents(folder.path()),
+              (QList<QByteArray>{FirstBackup, "changes\tunchanged since " + first.recordName}));
+    EXPECT_TRUE(mail.received().isEmpty());
+}
 
 TEST_F(TelnetChangeMail, BadIgnoreFileIsLoggedAndMailsNothing)
 {
