@@ -9,7 +9,6 @@
 #include "confdb/RecordMessages.h"
 #include "confdb/RecordOperations.h"
 
-#include <QFileInfo>
 
 #include <optional>
 #include <stdexcept>
@@ -76,8 +75,7 @@ VolatileLines VolatileLinesFor(const RecordArguments &parsed, const QString &exe
 {
     if (parsed.allLines)
         return {};
-    const QString own = DiffIgnoreFilePath(parsed.folder);
-    return VolatileLines::FromFile(QFileInfo::exists(own) ? own : DiffIgnoreFilePath(executableFolder));
+    return VolatileLines::FromFile(DiffIgnoreFilePath(parsed.folder, executableFolder));
 }
 
 } // namespace

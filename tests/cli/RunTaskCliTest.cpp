@@ -167,6 +167,19 @@ TEST_F(RunTaskCliTest, StoredBackupWhoseAlarmMailFailedHasItsOwnStatus)
     EXPECT_TRUE(log().contains("\talarm mail\tnot sent: ")) << log().constData();
 }
 
+TEST_F(RunTaskCliTest, ComparisonTakesTheDiffIgnoreBesideTheProgramWhenTheFolderHasNone)
+{
+    Device device(LoginAndShowRun());
+    ASSERT_FALSE(folder.exists(QStringLiteral("DiffIgnore.txt")));
+    const QByteArray changes = "[Alarm]\nMailChanges=yes\nMailTo=noc@example.com\nSmtpServer=127.0.0.1\n"
+                               "SmtpUser=tessaly\nSmtpPassword=mail-pw\nSender=tessaly@example.org\n";
+
+    const CliRun run = runTask(taskFile(QByteArray(TaskFile).replace("[Dialogue]", changes + "\n[Dialogue]")));
+
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(log().contains("\tchanges\tfirst backup: nothing earlier to compare with\n")) << log().constData();
+}
+
 // About 300 KB of a switch's configuration.
 QByteArray LargeConfiguration()
 {

@@ -41,8 +41,11 @@ TEST(RunTaskSshCliTest, SshTaskLogsInRunsItsCommandsAndStoresTheirOutput)
         << "the new host key is kept in the folder's store";
 
     const QByteArray log = folder.read(QStringLiteral("TaskRuns.log"));
-    EXPECT_TRUE(log.endsWith("\tSSH\t127.0.0.1\tstored\t" + match.captured(1).toUtf8()
+    EXPECT_TRUE(log.contains("\tSSH\t127.0.0.1\tstored\t" + match.captured(1).toUtf8()
                              + "\tEdgeBackups.db\t33 bytes\n"))
+        << log.constData();
+    EXPECT_TRUE(log.endsWith("\tSSH\t127.0.0.1\thost key\tnew host key kept for 127.0.0.1: " + server.hostKeyType() + ' '
+                             + server.hostKeyFingerprint() + '\n'))
         << log.constData();
     EXPECT_FALSE(log.contains(OpensshServer::password()));
 }
