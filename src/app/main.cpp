@@ -2,8 +2,11 @@
 #include "app/SingleInstanceLock.h"
 #include "app/TessalyApplication.h"
 #include "confdb/DefaultDatabase.h"
+#include "confdb/PrivateFiles.h"
 #include "uikit/Messages.h"
 #include "workspace/MainFrm.h"
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +20,8 @@ int main(int argc, char *argv[])
     const DefaultDatabaseResult database = EnsureDefaultDatabase(programFolder);
     if (database.state == DefaultDatabaseState::CreationFailed)
         ShowMessage(QStringLiteral("The configuration database ConfDB.db could not be created: %1").arg(database.detail));
+    if (const auto warning = LooseAccessWarning(programFolder))
+        std::fprintf(stderr, "%s\n", warning->toUtf8().constData());
     try {
         ProgramWindows windows(programFolder);
         // Dialogs left open (the modeless find) must not keep the program alive.

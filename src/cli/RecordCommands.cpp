@@ -6,7 +6,7 @@
 #include "cli/CommandHelp.h"
 #include "cli/RecordArguments.h"
 #include "confdb/DatabaseFolder.h"
-#include "confdb/DefaultDatabase.h"
+#include "cli/ProgramFolder.h"
 #include "confdb/RecordMessages.h"
 #include "confdb/RecordOperations.h"
 #include "confdb/RecordSummaries.h"
@@ -24,7 +24,7 @@ std::optional<RecordArguments> Prepare(const QStringList &arguments, const QStri
     auto parsed = ParseRecordArguments(arguments, programFolder, acceptedOptions);
     if (!parsed || parsed->positionals.size() != positionalCount)
         return std::nullopt;
-    EnsureDefaultDatabase(parsed->folder);
+    PrepareProgramFolder(parsed->folder);
     return parsed;
 }
 

@@ -4,7 +4,7 @@
 #include "cli/RecordArguments.h"
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
-#include "confdb/DefaultDatabase.h"
+#include "cli/ProgramFolder.h"
 #include "confdb/SqliteHandles.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskModel.h"
@@ -102,7 +102,7 @@ CliResult RunRunTaskCommand(const QStringList &arguments, const QString &program
     if (!read.task)
         return BadTaskFile(path, read.problem);
 
-    EnsureDefaultDatabase(parsed->folder);
+    PrepareProgramFolder(parsed->folder);
     const ATTask &task = read.task->task;
     if (!task.RunOnly)
         if (const auto problem = PrepareDatabase(parsed->folder, DatabaseName(task.DbFileName)))

@@ -2,7 +2,7 @@
 
 #include "cli/CommandHelp.h"
 #include "cli/RecordArguments.h"
-#include "confdb/DefaultDatabase.h"
+#include "cli/ProgramFolder.h"
 #include "search/SearchDatabases.h"
 #include "search/SearchMessages.h"
 
@@ -36,7 +36,7 @@ CliResult RunSearchCommand(const QStringList &arguments, const QString &programF
     const auto parsed = ParseRecordArguments(arguments, programFolder, {QStringLiteral("--case-sensitive")});
     if (!parsed || parsed->positionals.size() < 2)
         return CliResult::usage(UsageError(QStringLiteral("search")));
-    EnsureDefaultDatabase(parsed->folder);
+    PrepareProgramFolder(parsed->folder);
     const SearchRequest request{parsed->positionals.mid(1), parsed->positionals[0].toUtf8(), parsed->caseSensitive};
     const SearchResult result = SearchDatabases(parsed->folder, request);
     QStringList messages;

@@ -1,10 +1,10 @@
 #include "confdb/DefaultDatabase.h"
 
 #include "confdb/DatabaseFolder.h"
+#include "confdb/PrivateFiles.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +32,7 @@ DefaultDatabaseResult EnsureDefaultDatabase(const QString &programFolder)
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink())
         return {};
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    if (!QFileInfo(folder).isDir() && !MakePrivateFolder(folder))
         return {DefaultDatabaseState::CreationFailed, QStringLiteral("cannot create the folder %1").arg(folder)};
     const QString partial = path + QStringLiteral(".new");
     QString failure = BuildDatabase(partial);

@@ -1,5 +1,7 @@
 #include "confdb/SqliteHandles.h"
 
+#include "confdb/PrivateFiles.h"
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -16,6 +18,9 @@ bool FitsLength(qsizetype length)
 
 DbConnection::DbConnection(const QString &path, DbOpenMode mode)
 {
+    // SQLite would make a new file as the umask says; its journals take the file's mode.
+    if (mode == DbOpenMode::CreateIfMissing)
+        MakePrivateFile(path);
     const int flags = SQLITE_OPEN_READWRITE | (mode == DbOpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     opened_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) == SQLITE_OK;
     if (opened_)

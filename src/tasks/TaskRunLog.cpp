@@ -145,7 +145,7 @@ std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QB
 {
     const QString path = TaskRunLogPath(programFolder);
     const std::lock_guard lock(LogWriteLock);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return Failure(path, errno);
     std::optional<QString> failure;

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -178,6 +180,47 @@ TEST_F(RunTaskCliTest, ComparisonTakesTheDiffIgnoreBesideTheProgramWhenTheFolder
 
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(log().contains("\tchanges\tfirst backup: nothing earlier to compare with\n")) << log().constData();
+}
+
+mode_t Mode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(RunTaskCliTest, WhatSaveAndRunTaskMakeIsTheOwnersAloneWhateverTheUmask)
+{
+    Device device(LoginAndShowRun());
+    const mode_t umaskBefore = ::umask(022);
+    const QString config = scratch.write(QStringLiteral("core.txt"), "hostname core-01\n");
+
+    const CliRun save = RunCli({"save", "--folder", folder.path(), "core-01", config});
+    const CliRun run = runTask(taskFile(TaskFile));
+    ::umask(umaskBefore);
+
+    ASSERT_EQ(save.status, 0) << save.err.constData();
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(Mode(folder.filePath(QStringLiteral("ConfDB"))), 0700u);
+    for (const char *file : {"ConfDB/ConfDB.db", "ConfDB/CoreBackups.db", "TaskRuns.log"})
+        EXPECT_EQ(Mode(folder.filePath(QString::fromLatin1(file))), 0600u) << file;
+    EXPECT_TRUE(save.err.isEmpty() && run.err.isEmpty()) << save.err.constData() << run.err.constData();
+}
+
+TEST_F(RunTaskCliTest, AnOlderLooserDatabaseIsNamedInOneWarningAndLeftAsItIs)
+{
+    const QString config = scratch.write(QStringLiteral("core.txt"), "hostname core-01\n");
+    ASSERT_EQ(RunCli({"save", "--folder", folder.path(), "core-01", config}).status, 0);
+    const QString database = folder.filePath(QStringLiteral("ConfDB/ConfDB.db"));
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+
+    const CliRun listed = RunCli({"records", "--folder", folder.path(), "ConfDB"});
+
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "core-01\n");
+    EXPECT_EQ(listed.err, "Warning: others than their owner may read or change " + database.toUtf8()
+                              + ": they hold configurations and secrets; make them private with chmod 700 on the "
+                                "folder and chmod 600 on the files.\n");
+    EXPECT_EQ(Mode(database), 0644u);
 }
 
 // About 300 KB of a switch's configuration.

@@ -13,11 +13,17 @@
 
 #include <gtest/gtest.h>
 
-// Raw SQLite on a file, independent of the code under test.
+// Raw SQLite on a file, independent of the code under test. A file it makes
+// is its owner's alone, as the program makes its databases.
 class RawDb {
 public:
     explicit RawDb(const QString &path)
     {
+        if (!QFileInfo::exists(path)) {
+            QFile made(path);
+            if (made.open(QIODevice::WriteOnly))
+                made.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
         sqlite3_open(path.toUtf8().constData(), &db_);
         sqlite3_busy_timeout(db_, 10000);
     }
@@ -82,6 +88,8 @@ public:
         QFile file(filePath(relative));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+        // As private as the program's own files, so no test meets a warning it did not ask for.
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return file.fileName();
     }
 
