@@ -1,6 +1,5 @@
 #include "tasks/TaskScheduler.h"
 
-#include "tasks/DateTimeText.h"
 #include "tasks/TaskRun.h"
 
 #include <QCoreApplication>
@@ -24,19 +23,6 @@ TaskRunEnvironment WithQueuedMessages(TaskRunEnvironment env)
         QMetaObject::invokeMethod(guiThread, [show, message] { show(message); }, Qt::QueuedConnection);
     };
     return env;
-}
-
-// The loop interval in whole seconds; nothing unless the texts are whole
-// numbers giving a positive interval.
-std::optional<qint64> IntervalSeconds(const ATTask &task)
-{
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const qint64 hours = task.LoopHours.toLongLong(&hoursOk);
-    const qint64 minutes = task.LoopMinutes.toLongLong(&minutesOk);
-    if (!hoursOk || !minutesOk || hours < 0 || minutes < 0 || hours * 3600 + minutes * 60 <= 0)
-        return std::nullopt;
-    return hours * 3600 + minutes * 60;
 }
 
 }  // namespace
@@ -64,13 +50,16 @@ TaskScheduler::TaskScheduler(TaskModel &model, TaskRunEnvironment env, Clock clo
 
 void TaskScheduler::taskConfirmed(int index)
 {
+    const QDateTime now = clock_();
+    Schedule &schedule = schedules_[index];
     // The second of Confirm is still to be dealt with: a tick within it would have started the run.
-    checkedThrough_[index] = clock_().toSecsSinceEpoch() - 1;
-    const ATTask &task = model_.Task(index);
-    const std::optional<QDateTime> start = ParseDateTimeText(task.StartDate, task.StartTime);
+    schedule.checkedThrough = now.toSecsSinceEpoch() - 1;
+    schedule.next = FirstStart(model_.Task(index), now);
     // No tick could ever start it: say so in the task's state instead of ticking for ever.
-    if (start && start->toSecsSinceEpoch() <= checkedThrough_[index])
-        model_.EndScheduleStartPassed(index);
+    if (StartHasPassed(schedule.next.moment, now))
+        model_.EndSchedule(index, ScheduleEnd::StartPassed);
+    else
+        model_.SetNextStart(index, schedule.next.moment);
 }
 
 void TaskScheduler::ScheduleTick(int index)
@@ -78,34 +67,28 @@ void TaskScheduler::ScheduleTick(int index)
     if (!model_.TaskTimerActive(index))
         return;
     const QDateTime now = clock_();
-    const qint64 previous = checkedThrough_[index];
-    checkedThrough_[index] = now.toSecsSinceEpoch();
-    const ATTask &task = model_.Task(index);
-    const std::optional<QDateTime> start = ParseDateTimeText(task.StartDate, task.StartTime);
-    if (!start || start->toSecsSinceEpoch() <= previous || start->toSecsSinceEpoch() > now.toSecsSinceEpoch())
+    Schedule &schedule = schedules_[index];
+    const qint64 previous = schedule.checkedThrough;
+    schedule.checkedThrough = now.toSecsSinceEpoch();
+    const qint64 start = schedule.next.moment.toSecsSinceEpoch();
+    if (start <= previous || start > schedule.checkedThrough)
         return;
     StartTaskRun(index);
-    if (task.LoopEnabled)
-        scheduleNextStart(index, now);
-    else
-        model_.EndScheduleAfterRun(index);
-}
-
-void TaskScheduler::scheduleNextStart(int index, const QDateTime &now)
-{
-    const std::optional<qint64> interval = IntervalSeconds(model_.Task(index));
-    // An interval that is no positive number of seconds could only repeat the start just made.
-    if (!interval) {
-        model_.EndScheduleAfterRun(index);
+    const ATTask &task = model_.Task(index);
+    const std::optional<qint64> interval = LoopIntervalSeconds(task);
+    // An interval under a minute could only repeat the start just made.
+    if (!task.LoopEnabled || !interval) {
+        model_.EndSchedule(index, ScheduleEnd::LastRunStarted);
         return;
     }
-    const QDateTime next = now.addSecs(*interval);
-    model_.SetNextStart(index, DateText(next.date()), TimeText(next.time()));
+    schedule.next = NextLoopStart(schedule.next, *interval, now);
+    model_.SetNextStart(index, schedule.next.moment);
 }
 
 void TaskScheduler::StartTaskRun(int index)
 {
     std::shared_ptr<std::atomic<int>> runs = runsUnderWay_;
+    model_.RunThreadStarted(index);
     ++*runs;
     try {
         std::thread([&model = model_, index, env = env_, runner = runner_, runs] {
@@ -115,9 +98,12 @@ void TaskScheduler::StartTaskRun(int index)
                 qWarning().noquote() << "The run of task" << index + 1 << "ended with an error:" << error.what();
             }
             --*runs;
+            // After the run's own requests to the model, so its failure counts first.
+            QMetaObject::invokeMethod(&model, [&model, index] { model.RunThreadEnded(index); }, Qt::QueuedConnection);
         }).detach();
     } catch (...) {
         --*runs;
+        model_.RunThreadEnded(index);
         throw;
     }
 }
@@ -125,7 +111,7 @@ void TaskScheduler::StartTaskRun(int index)
 void TaskScheduler::StopAllTaskTimers()
 {
     for (int index = 0; index < model_.TaskCount(); ++index)
-        model_.StopTaskTimer(index);
+        model_.EndSchedule(index, ScheduleEnd::Canceled);
 }
 
 int TaskScheduler::RunsUnderWay() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tasks/StartMoments.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRunEnvironment.h"
 
@@ -18,9 +19,12 @@
 // previous tick (or its Confirm) looked at and not after the present second.
 // So a start second in which no tick fell (a busy GUI thread, a suspended
 // machine) still runs once, late, while a moment already past at Confirm never
-// runs: its timer is stopped at Confirm and the model says why. A looping
-// task's next start is then the tick's moment plus its interval; a one-shot
-// task's schedule ends once its run has started.
+// runs: its schedule ends at Confirm and the model says why. A looping task's
+// next start then follows StartMoments' rules; a one-shot task's schedule ends
+// once its run has started.
+//
+// The clock's moments carry the time zone whose wall clock the tasks' start
+// texts name (the program's: local time).
 class TaskScheduler : public QObject {
     Q_OBJECT
 public:
@@ -46,15 +50,20 @@ public:
     int RunsUnderWay() const;
 
 private:
+    // Where a task's schedule stands between ticks.
+    struct Schedule {
+        WallClockStart next;
+        // The last second (since the epoch) whose start moments are done with.
+        qint64 checkedThrough = 0;
+    };
+
     void taskConfirmed(int index);
-    void scheduleNextStart(int index, const QDateTime &now);
 
     TaskModel &model_;
     TaskRunEnvironment env_;
     Clock clock_;
     Runner runner_;
-    // Per task, the last second (since the epoch) whose start moments are done with.
-    std::array<qint64, TaskModel::Capacity> checkedThrough_{};
+    std::array<Schedule, TaskModel::Capacity> schedules_;
     // Shared with the run threads, which may end after the scheduler.
     std::shared_ptr<std::atomic<int>> runsUnderWay_ = std::make_shared<std::atomic<int>>(0);
 };

@@ -343,7 +343,7 @@ void TAutoBkForm::ConfirmBtnClick()
     case ConfirmOutcome::Confirmed:
         accept();
         // The scheduler has looked at the new task already: tell what the monitor will show.
-        if (tasks_.StartPassedAtConfirm(tasks_.TaskCount() - 1))
+        if (tasks_.State(tasks_.TaskCount() - 1) == TaskState::StartPassed)
             ShowMessage(StartPassedText());
         return;
     case ConfirmOutcome::TableFull:
