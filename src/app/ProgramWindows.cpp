@@ -3,7 +3,6 @@
 #include "analysis/ui/KWStatForm.h"
 #include "analysis/ui/ModeSelection.h"
 #include "analysis/ui/SelfDefMode.h"
-#include "app/ProgramTasks.h"
 #include "app/TAboutBox.h"
 #include "changes/ui/CompareRecordsForm.h"
 #include "confdb/ui/DelRecordForm.h"
@@ -25,7 +24,7 @@
 #include <QAction>
 
 ProgramWindows::ProgramWindows(const QString &programFolder)
-    : Tasks(ProgramTasks::MakeForProcessLifetime(programFolder))
+    : Tasks(programFolder)
 {
     const QDateTime programStart = TaskScheduler::CurrentMoment();
     MainForm = std::make_unique<TMainForm>(programFolder);
@@ -73,8 +72,7 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
                      [&dialog = *AutoTaskControlForm] { ExecModal(dialog); });
     MainForm->AutoTaskCtl->setEnabled(true);
     MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
-    // Runs under way go on to their end; only new starts are stopped.
-    MainForm->addCloseStep([&scheduler = Tasks.Scheduler] { scheduler.StopAllTaskTimers(); });
+    MainForm->addCloseStep([&tasks = Tasks] { tasks.Close(); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

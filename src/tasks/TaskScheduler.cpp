@@ -2,30 +2,11 @@
 
 #include "tasks/TaskRun.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
-
-namespace {
-
-TaskRunEnvironment WithQueuedMessages(TaskRunEnvironment env)
-{
-    if (!env.showMessage)
-        return env;
-    // The application object outlives every window and the scheduler, so a
-    // run that ends late still has somewhere to post to.
-    QObject *guiThread = QCoreApplication::instance();
-    env.showMessage = [show = std::move(env.showMessage), guiThread](const QString &message) {
-        QMetaObject::invokeMethod(guiThread, [show, message] { show(message); }, Qt::QueuedConnection);
-    };
-    return env;
-}
-
-}  // namespace
 
 QDateTime TaskScheduler::CurrentMoment()
 {
@@ -38,14 +19,28 @@ void TaskScheduler::RunTaskNow(TaskModel &model, int index, const TaskRunEnviron
 }
 
 TaskScheduler::TaskScheduler(TaskModel &model, TaskRunEnvironment env, Clock clock, Runner runner, QObject *parent)
-    : QObject(parent),
-      model_(model),
-      env_(WithQueuedMessages(std::move(env))),
-      clock_(std::move(clock)),
-      runner_(std::move(runner))
+    : QObject(parent), model_(model), env_(std::move(env)), clock_(std::move(clock)), runner_(std::move(runner))
 {
+    if (env_.showMessage) {
+        // Posted to the scheduler, which joins every run before it goes, so a
+        // message never reaches a destroyed object.
+        env_.showMessage = [this, show = std::move(env_.showMessage)](const QString &message) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, show, message] {
+                    if (!closing_)
+                        show(message);
+                },
+                Qt::QueuedConnection);
+        };
+    }
     connect(&model_, &TaskModel::ScheduleTimerFired, this, &TaskScheduler::ScheduleTick);
     connect(&model_, &TaskModel::TaskConfirmed, this, &TaskScheduler::taskConfirmed);
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    StopRuns();
 }
 
 void TaskScheduler::taskConfirmed(int index)
@@ -87,34 +82,66 @@ void TaskScheduler::ScheduleTick(int index)
 
 void TaskScheduler::StartTaskRun(int index)
 {
-    std::shared_ptr<std::atomic<int>> runs = runsUnderWay_;
+    Run &run = runs_.emplace_back(index);
     model_.RunThreadStarted(index);
-    ++*runs;
+    ++runsUnderWay_;
     try {
-        std::thread([&model = model_, index, env = env_, runner = runner_, runs] {
+        run.thread = std::jthread([this, &run, env = env_, runner = runner_](std::stop_token stop) mutable {
+            env.stop = std::move(stop);
             try {
-                runner(model, index, env);
+                runner(model_, run.index, env);
             } catch (const std::exception &error) {
-                qWarning().noquote() << "The run of task" << index + 1 << "ended with an error:" << error.what();
+                qWarning().noquote() << "The run of task" << run.index + 1 << "ended with an error:" << error.what();
             }
-            --*runs;
-            // After the run's own requests to the model, so its failure counts first.
-            QMetaObject::invokeMethod(&model, [&model, index] { model.RunThreadEnded(index); }, Qt::QueuedConnection);
-        }).detach();
+            --runsUnderWay_;
+            run.ended = true;
+            QMetaObject::invokeMethod(this, &TaskScheduler::joinEndedRuns, Qt::QueuedConnection);
+        });
     } catch (...) {
-        --*runs;
+        --runsUnderWay_;
         model_.RunThreadEnded(index);
+        runs_.pop_back();
         throw;
+    }
+}
+
+void TaskScheduler::joinEndedRuns()
+{
+    for (auto run = runs_.begin(); run != runs_.end();) {
+        if (!run->ended) {
+            ++run;
+            continue;
+        }
+        if (run->thread.joinable())
+            run->thread.join();
+        model_.RunThreadEnded(run->index);
+        run = runs_.erase(run);
     }
 }
 
 void TaskScheduler::StopAllTaskTimers()
 {
+    closing_ = true;
     for (int index = 0; index < model_.TaskCount(); ++index)
         model_.EndSchedule(index, ScheduleEnd::Canceled);
 }
 
 int TaskScheduler::RunsUnderWay() const
 {
-    return *runsUnderWay_;
+    return runsUnderWay_;
+}
+
+void TaskScheduler::WaitForRuns()
+{
+    for (Run &run : runs_)
+        if (run.thread.joinable())
+            run.thread.join();
+    joinEndedRuns();
+}
+
+void TaskScheduler::StopRuns()
+{
+    for (Run &run : runs_)
+        run.thread.request_stop();
+    WaitForRuns();
 }

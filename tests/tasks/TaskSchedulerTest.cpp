@@ -16,7 +16,10 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,14 +33,16 @@ TaskRunEnvironment InFolder(const QString &programFolder)
     return env;
 }
 
-// Stands in for RunTask: counts the runs and, while closed, keeps each one under way.
+// Stands in for RunTask: counts the runs and, while closed, keeps each one
+// under way until it is asked to stop.
 class RunGate {
 public:
-    void run()
+    void run(std::stop_token stop)
     {
         std::unique_lock lock(mutex_);
         ++started_;
-        opened_.wait(lock, [this] { return open_; });
+        if (!opened_.wait(lock, stop, [this] { return open_; }))
+            ++stopped_;
         ++finished_;
     }
     void close()
@@ -63,13 +68,19 @@ public:
         const std::lock_guard lock(mutex_);
         return finished_;
     }
+    int stopped() const
+    {
+        const std::lock_guard lock(mutex_);
+        return stopped_;
+    }
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable opened_;
+    std::condition_variable_any opened_;
     bool open_ = true;
     int started_ = 0;
     int finished_ = 0;
+    int stopped_ = 0;
 };
 
 class TaskSchedulerTest : public ::testing::Test {
@@ -139,8 +150,8 @@ protected:
     // Set by a test: what a run does once it has passed the gate.
     std::function<void(TaskModel &, int)> afterGate = [](TaskModel &, int) {};
     TaskScheduler scheduler{tasks, InFolder(folder.path()), [this] { return now; },
-                            [this](TaskModel &model, int index, const TaskRunEnvironment &) {
-                                gate.run();
+                            [this](TaskModel &model, int index, const TaskRunEnvironment &env) {
+                                gate.run(env.stop);
                                 afterGate(model, index);
                             }};
 };
@@ -424,6 +435,92 @@ TEST_F(TaskSchedulerTest, ClosingEndsEverySchedule)
     EXPECT_EQ(tasks.State(second), TaskState::Canceled);
     EXPECT_FALSE(tasks.TaskTimerActive(first));
     EXPECT_FALSE(tasks.TaskTimerActive(second));
+}
+
+TEST_F(TaskSchedulerTest, StopRunsAsksEveryRunToEndAndWaitsForIt)
+{
+    const int first = confirm(1);
+    const int second = confirm(1, "0", "5");
+    gate.close();
+    tickAt(first, 1'000);
+    tickAt(second, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 2; }));
+
+    scheduler.StopRuns();
+
+    EXPECT_EQ(scheduler.RunsUnderWay(), 0);
+    EXPECT_EQ(gate.stopped(), 2);
+    EXPECT_EQ(gate.finished(), 2);
+    EXPECT_NE(tasks.State(first), TaskState::Running);
+    EXPECT_NE(tasks.State(second), TaskState::Running);
+}
+
+TEST_F(TaskSchedulerTest, WaitForRunsLetsEveryRunEndByItself)
+{
+    const int index = confirm(1);
+    gate.close();
+    tickAt(index, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    // Stands in for the device that finally answers.
+    std::jthread device([this] { gate.open(); });
+
+    scheduler.WaitForRuns();
+
+    EXPECT_EQ(gate.finished(), 1);
+    EXPECT_EQ(gate.stopped(), 0);
+    EXPECT_EQ(scheduler.RunsUnderWay(), 0);
+    EXPECT_EQ(tasks.State(index), TaskState::Finished);
+}
+
+// Runs held at the gate that then say something, as a failed run does.
+class RunMessagesTest : public ::testing::Test {
+protected:
+    RunMessagesTest()
+    {
+        gate.close();
+        TaskRunEnvironment env;
+        env.showMessage = [this](const QString &message) { messages << message; };
+        scheduler.emplace(tasks, env, [] { return ConfirmMoment; },
+                          [this](TaskModel &, int, const TaskRunEnvironment &runEnv) {
+                              gate.run(runEnv.stop);
+                              runEnv.showMessage(QStringLiteral("Target host can not be reached or input wrong commands!"));
+                          });
+        ATCommand *dialogue = tasks.NewDialogue();
+        EXPECT_TRUE(dialogue->AppendSendString("show run"));
+        ATTask task;
+        task.StartDate = DateText(ConfirmMoment.date());
+        task.StartTime = TimeText(ConfirmMoment.time());
+        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        scheduler->ScheduleTick(0);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    }
+    ~RunMessagesTest() override { gate.open(); }
+
+    QStringList messages;
+    RunGate gate;
+    TaskModel tasks;
+    std::optional<TaskScheduler> scheduler;
+};
+
+TEST_F(RunMessagesTest, NoRunOutlivesItsSchedulerAndNothingIsPostedToIt)
+{
+    scheduler.reset();
+
+    EXPECT_EQ(gate.stopped(), 1) << "the scheduler asked its run to stop";
+    EXPECT_EQ(gate.finished(), 1) << "and waited for it";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << "the message of a run that ended with its scheduler goes nowhere";
+}
+
+TEST_F(RunMessagesTest, RunsEndingWhileTheProgramClosesTellNobody)
+{
+    scheduler->StopAllTaskTimers();
+    gate.open();
+    scheduler->WaitForRuns();
+
+    EXPECT_EQ(gate.stopped(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // The real runs: RunTask on the scheduler's threads, where nothing listens on 127.0.0.1.
