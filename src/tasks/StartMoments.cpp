@@ -65,3 +65,13 @@ bool StartHasPassed(const QDateTime &start, const QDateTime &now)
 {
     return start.toSecsSinceEpoch() < now.toSecsSinceEpoch();
 }
+
+std::optional<QString> ScheduleProblem(const ATTask &task, const QDateTime &now)
+{
+    const WallClockStart start = FirstStart(task, now);
+    if (!start.moment.isValid() || StartHasPassed(start.moment, now))
+        return QStringLiteral("The start time has already passed: choose a later start time.");
+    if (task.LoopEnabled && !LoopIntervalSeconds(task))
+        return QStringLiteral("The interval must be at least one minute.");
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include "tasks/ATTask.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QTimeZone>
 
 #include <optional>
@@ -41,3 +42,7 @@ WallClockStart NextLoopStart(const WallClockStart &start, qint64 interval, const
 // Whether no tick from `now` on can start a run at `start`: it lies before
 // the present second.
 bool StartHasPassed(const QDateTime &start, const QDateTime &now);
+
+// What keeps a task as defined from ever running: a start that has passed at
+// `now`, a loop shorter than a minute. Nothing when it can run.
+std::optional<QString> ScheduleProblem(const ATTask &task, const QDateTime &now);

@@ -110,7 +110,8 @@ TEST(TaskWizardEndToEnd, ATaskDefinedInTheWizardStoresItsBackupWhichTheCommandLi
     ProgramWindows windows(folder.path());
     windows.MainForm->show();
 
-    const QDateTime start = QDateTime::currentDateTime().addSecs(3);
+    // Far enough ahead that walking the pages cannot pass it, even on a busy machine.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(5);
     answers.answers.push_back([&](QDialog &dialog) {
         DefineBackupTask(dynamic_cast<TAutoBkForm &>(dialog), QStringLiteral("EdgeBackups"),
                          start.addMSecs(-start.time().msec()));
