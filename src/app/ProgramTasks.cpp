@@ -2,8 +2,10 @@
 
 #include "uikit/Messages.h"
 
-#include <memory>
-#include <vector>
+#include <QApplication>
+#include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -15,14 +17,35 @@ TaskRunEnvironment ProgramEnvironment(const QString &programFolder)
     return env;
 }
 
+enum CloseAnswer { Wait, Stop };
+
 }  // namespace
 
-ProgramTasks::ProgramTasks(const QString &programFolder) : Scheduler(Model, ProgramEnvironment(programFolder)) {}
-
-ProgramTasks &ProgramTasks::MakeForProcessLifetime(const QString &programFolder)
+QString RunsUnderWayQuestion(int count)
 {
-    // Reachable until the process ends, and deliberately never freed.
-    static auto *kept = new std::vector<std::unique_ptr<ProgramTasks>>;
-    kept->push_back(std::unique_ptr<ProgramTasks>(new ProgramTasks(programFolder)));
-    return *kept->back();
+    const QString runs = count == 1 ? QStringLiteral("1 automatic task run is")
+                                    : QStringLiteral("%1 automatic task runs are").arg(count);
+    return runs + QStringLiteral(" still under way. Wait for %1 to end, or stop %1 now? A stopped run stores nothing.")
+                      .arg(count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+ProgramTasks::ProgramTasks(const QString &programFolder, TaskScheduler::Runner runner)
+    : Scheduler(Model, ProgramEnvironment(programFolder), TaskScheduler::CurrentMoment, std::move(runner))
+{
+}
+
+void ProgramTasks::Close()
+{
+    Scheduler.StopAllTaskTimers();
+    const int runs = Scheduler.RunsUnderWay();
+    if (runs == 0)
+        return;
+    const QStringList answers{QStringLiteral("&Wait"), QStringLiteral("&Stop")};
+    if (AskQuestion(RunsUnderWayQuestion(runs), answers) == Stop) {
+        Scheduler.StopRuns();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Scheduler.WaitForRuns();
+    QApplication::restoreOverrideCursor();
 }

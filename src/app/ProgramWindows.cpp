@@ -3,7 +3,6 @@
 #include "analysis/ui/KWStatForm.h"
 #include "analysis/ui/ModeSelection.h"
 #include "analysis/ui/SelfDefMode.h"
-#include "app/ProgramTasks.h"
 #include "app/TAboutBox.h"
 #include "changes/ui/CompareRecordsForm.h"
 #include "confdb/ui/DelRecordForm.h"
@@ -25,7 +24,7 @@
 #include <QAction>
 
 ProgramWindows::ProgramWindows(const QString &programFolder)
-    : Tasks(ProgramTasks::MakeForProcessLifetime(programFolder))
+    : Tasks(programFolder)
 {
     const QDateTime programStart = TaskScheduler::CurrentMoment();
     MainForm = std::make_unique<TMainForm>(programFolder);
@@ -38,7 +37,8 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
     TelnetDevForm = std::make_unique<TTelnetDevForm>(*MainForm->MyConf);
-    AutoBkForm = std::make_unique<TAutoBkForm>(Tasks.Model, programFolder, programStart, MainForm.get());
+    AutoBkForm = std::make_unique<TAutoBkForm>(Tasks.Model, programFolder, programStart, TaskScheduler::CurrentMoment,
+                                               MainForm.get());
     SSHForm = std::make_unique<TSSHForm>(*MainForm->MyConf, programFolder);
     // Both terminals see every typed character, Telnet's first, so with both
     // active Enter sends the Telnet line before the SSH line.
@@ -73,8 +73,7 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
                      [&dialog = *AutoTaskControlForm] { ExecModal(dialog); });
     MainForm->AutoTaskCtl->setEnabled(true);
     MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
-    // Runs under way go on to their end; only new starts are stopped.
-    MainForm->addCloseStep([&scheduler = Tasks.Scheduler] { scheduler.StopAllTaskTimers(); });
+    MainForm->addCloseStep([&tasks = Tasks] { tasks.Close(); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/ProgramTasks.h"
+
 #include <QString>
 
 #include <memory>
 
-struct ProgramTasks;
 class TAboutBox;
 class TAutoBkForm;
 class TAutoTaskControlForm;
@@ -22,12 +23,13 @@ class TSSHForm;
 class TTelnetDevForm;
 
 // Every window of the program, created once at start-up in a fixed order and
-// destroyed in the reverse order, dialogs before the main window they use.
+// destroyed in the reverse order, dialogs before the main window they use,
+// and the automatic tasks, made first and so destroyed last.
 struct ProgramWindows {
     explicit ProgramWindows(const QString &programFolder);
     ~ProgramWindows();
 
-    ProgramTasks &Tasks;
+    ProgramTasks Tasks;
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TSelfDefMode> SelfDefMode;
     std::unique_ptr<TModeSelection> ModeSelection;

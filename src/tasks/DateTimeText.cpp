@@ -22,10 +22,20 @@ QByteArray DateTimeText(const QDateTime &moment)
     return DateText(moment.date()) + ' ' + TimeText(moment.time());
 }
 
+QDate DateOfText(const QByteArray &date)
+{
+    return QDate::fromString(QString::fromLatin1(date), DateFormat);
+}
+
+QTime TimeOfText(const QByteArray &time)
+{
+    return QTime::fromString(QString::fromLatin1(time), TimeFormat);
+}
+
 std::optional<QDateTime> ParseDateTimeText(const QByteArray &date, const QByteArray &time)
 {
-    const QDate parsedDate = QDate::fromString(QString::fromLatin1(date), DateFormat);
-    const QTime parsedTime = QTime::fromString(QString::fromLatin1(time), TimeFormat);
+    const QDate parsedDate = DateOfText(date);
+    const QTime parsedTime = TimeOfText(time);
     if (!parsedDate.isValid() || !parsedTime.isValid())
         return std::nullopt;
     return QDateTime(parsedDate, parsedTime);

@@ -13,6 +13,10 @@ QByteArray TimeText(const QTime &time);  // "HH:mm:ss"
 // Date, one blank, time: "2026-12-15 14:03:07".
 QByteArray DateTimeText(const QDateTime &moment);
 
+// What a date text or a time text names; invalid when it is not in its
+// format or names no valid date or time.
+QDate DateOfText(const QByteArray &date);
+QTime TimeOfText(const QByteArray &time);
 // The local moment a date text and a time text name; nothing when either is
 // not in its format or names no valid date or time.
 std::optional<QDateTime> ParseDateTimeText(const QByteArray &date, const QByteArray &time);

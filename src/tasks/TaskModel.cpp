@@ -1,5 +1,7 @@
 #include "tasks/TaskModel.h"
 
+#include "tasks/DateTimeText.h"
+
 #include <QTimer>
 
 #include <stdexcept>
@@ -59,6 +61,7 @@ ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task)
     connect(timer.get(), &QTimer::timeout, this, [this, index] { emit ScheduleTimerFired(index); });
     timer->start();
     TaskTimers[index] = std::move(timer);
+    schedule_[index] = task.LoopEnabled ? TaskState::Waiting : TaskState::NotStarted;
     // Counted last: a run thread that sees the new count finds the task complete.
     confirmedCount_ = index + 1;
     emit TaskConfirmed(index);
@@ -77,62 +80,68 @@ const ATCommand &TaskModel::Dialogue(int index) const
     return *CommandTable[index];
 }
 
+TaskState TaskModel::State(int index) const
+{
+    CheckConfirmed(index);
+    return runThreads_[index] > 0 || RunSlotHeld(index) ? TaskState::Running : schedule_[index];
+}
+
 bool TaskModel::TaskTimerActive(int index) const
 {
     CheckConfirmed(index);
     return TaskTimers[index]->isActive();
 }
 
-void TaskModel::StopTaskTimer(int index)
+void TaskModel::EndSchedule(int index, ScheduleEnd why)
 {
     CheckConfirmed(index);
+    TaskState &schedule = schedule_[index];
+    const bool canStart = schedule == TaskState::NotStarted || schedule == TaskState::Waiting;
+    // A one-shot task is finished once its run has started, yet that run may still fail.
+    const bool lastRunFailed = schedule == TaskState::Finished && why == ScheduleEnd::RunFailed;
+    if (canStart || lastRunFailed) {
+        switch (why) {
+        case ScheduleEnd::StartPassed:
+            schedule = TaskState::StartPassed;
+            break;
+        case ScheduleEnd::LastRunStarted:
+            schedule = TaskState::Finished;
+            break;
+        case ScheduleEnd::Canceled:
+            schedule = TaskState::Canceled;
+            break;
+        case ScheduleEnd::RunFailed:
+            schedule = TaskState::Failed;
+            break;
+        }
+    }
     TaskTimers[index]->stop();
-    canceled_[index] = true;
 }
 
-bool TaskModel::TaskCanceled(int index) const
+void TaskModel::SetNextStart(int index, const QDateTime &moment)
 {
     CheckConfirmed(index);
-    return canceled_[index];
+    TaskTable[index]->StartDate = DateText(moment.date());
+    TaskTable[index]->StartTime = TimeText(moment.time());
 }
 
-void TaskModel::EndScheduleAfterRun(int index)
+void TaskModel::RunThreadStarted(int index)
 {
     CheckConfirmed(index);
-    TaskTimers[index]->stop();
-    endedAfterRun_[index] = true;
+    ++runThreads_[index];
 }
 
-bool TaskModel::ScheduleEndedAfterRun(int index) const
+void TaskModel::RunThreadEnded(int index)
 {
     CheckConfirmed(index);
-    return endedAfterRun_[index];
-}
-
-void TaskModel::EndScheduleStartPassed(int index)
-{
-    CheckConfirmed(index);
-    TaskTimers[index]->stop();
-    startPassed_[index] = true;
-}
-
-bool TaskModel::StartPassedAtConfirm(int index) const
-{
-    CheckConfirmed(index);
-    return startPassed_[index];
-}
-
-void TaskModel::SetNextStart(int index, const QByteArray &date, const QByteArray &time)
-{
-    CheckConfirmed(index);
-    TaskTable[index]->StartDate = date;
-    TaskTable[index]->StartTime = time;
+    --runThreads_[index];
 }
 
 void TaskModel::RequestStopTaskTimer(int index)
 {
     CheckConfirmed(index);
-    QMetaObject::invokeMethod(this, [this, index] { StopTaskTimer(index); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, index] { EndSchedule(index, ScheduleEnd::RunFailed); }, Qt::QueuedConnection);
 }
 
 TelnetPara *TaskModel::StartTelnetRun(int index)
@@ -174,6 +183,12 @@ void TaskModel::EndSshRun(int index)
     CheckConfirmed(index);
     const std::lock_guard lock(runSlotsLock_);
     sshRunActive_[index] = false;
+}
+
+bool TaskModel::RunSlotHeld(int index) const
+{
+    const std::lock_guard lock(runSlotsLock_);
+    return TelnetParaTable[index] || sshRunActive_[index];
 }
 
 void TaskModel::CheckConfirmed(int index) const

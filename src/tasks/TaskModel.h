@@ -4,6 +4,7 @@
 #include "tasks/ATTask.h"
 #include "tasks/TelnetPara.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,21 @@ enum class ConfirmOutcome {
     TableFull,   // every slot holds a confirmed task
     NoDialogue,  // the task being defined has no dialogue with a send string
 };
+
+// Where a confirmed task stands. Running while a run of it is under way,
+// whatever its schedule says; otherwise where its schedule stands.
+enum class TaskState {
+    NotStarted,   // a one-shot task before its start
+    Waiting,      // a looping task between runs
+    Running,
+    Finished,     // the last start was made and its run has ended
+    Canceled,     // Cancel, or the program closing
+    StartPassed,  // its start had passed when it was confirmed
+    Failed,       // a Telnet run failed, or the SSH library could not start
+};
+
+// Why a schedule ends; a schedule that has ended never starts the task again.
+enum class ScheduleEnd { StartPassed, LastRunStarted, Canceled, RunFailed };
 
 // Why no further task can be defined in this run of the program.
 QString TaskTableFullText();
@@ -61,23 +77,25 @@ public:
     const ATTask &Task(int index) const;
     const ATCommand &Dialogue(int index) const;
 
-    // A confirmed task's schedule timer; a stopped one never restarts.
+    // GUI thread from here to RequestStopTaskTimer.
+    TaskState State(int index) const;
+    // Whether the task's schedule can still start it: its timer ticks until
+    // the schedule ends, and a stopped timer never restarts.
     bool TaskTimerActive(int index) const;
-    // A stop cancels the task's schedule: Cancel, a failed run.
-    void StopTaskTimer(int index);
-    // Whether StopTaskTimer ended the task's schedule.
-    bool TaskCanceled(int index) const;
-    // Stops the timer of a task whose last run has started, which is no cancel.
-    void EndScheduleAfterRun(int index);
-    bool ScheduleEndedAfterRun(int index) const;
-    // Stops the timer of a task whose start moment had passed at Confirm, so
-    // that no tick could ever start it.
-    void EndScheduleStartPassed(int index);
-    bool StartPassedAtConfirm(int index) const;
-    // GUI thread: the next start moment of a confirmed looping task, as
-    // DateText and TimeText make them. No run reads them.
-    void SetNextStart(int index, const QByteArray &date, const QByteArray &time);
-    // Any thread: StopTaskTimer on the model's own thread, without waiting for it.
+    // Ends the schedule of a task that can still start, and that of a one-shot
+    // task whose run fails; any other ended schedule stays as it ended (a
+    // canceled task whose last run fails stays canceled).
+    void EndSchedule(int index, ScheduleEnd why);
+    // The next start of a looping task, shown as DateText and TimeText make
+    // them of the moment in its own zone. No run reads them.
+    void SetNextStart(int index, const QDateTime &moment);
+    // A run thread of the scheduler starts for the task, or has ended: the
+    // task is running from before its run claims the run slot until after it
+    // gave the slot back and said whether it failed.
+    void RunThreadStarted(int index);
+    void RunThreadEnded(int index);
+    // Any thread: the task's run failed, so its schedule ends as failed
+    // (EndSchedule on the model's own thread, without waiting for it).
     void RequestStopTaskTimer(int index);
 
     // One run per task: a fresh state in the task's slot, or null while a run
@@ -98,6 +116,7 @@ signals:
 
 private:
     void CheckConfirmed(int index) const;
+    bool RunSlotHeld(int index) const;
 
     std::array<std::unique_ptr<ATTask>, Capacity> TaskTable;
     std::array<std::unique_ptr<ATCommand>, Capacity> CommandTable;
@@ -106,10 +125,9 @@ private:
     // Read by run threads through Task and Dialogue while the GUI thread confirms.
     std::atomic<int> confirmedCount_ = 0;
     std::array<bool, Capacity> sshRunActive_{};
-    // GUI thread only, like the timers they explain.
-    std::array<bool, Capacity> canceled_{};
-    std::array<bool, Capacity> endedAfterRun_{};
-    std::array<bool, Capacity> startPassed_{};
+    // GUI thread only, like the timers. What the schedule says: never Running.
+    std::array<TaskState, Capacity> schedule_{};
+    std::array<int, Capacity> runThreads_{};
     // Guards the Telnet run slots and the SSH run flags, which run threads change.
-    std::mutex runSlotsLock_;
+    mutable std::mutex runSlotsLock_;
 };

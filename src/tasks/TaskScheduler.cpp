@@ -1,45 +1,12 @@
 #include "tasks/TaskScheduler.h"
 
-#include "tasks/DateTimeText.h"
 #include "tasks/TaskRun.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
-
-namespace {
-
-TaskRunEnvironment WithQueuedMessages(TaskRunEnvironment env)
-{
-    if (!env.showMessage)
-        return env;
-    // The application object outlives every window and the scheduler, so a
-    // run that ends late still has somewhere to post to.
-    QObject *guiThread = QCoreApplication::instance();
-    env.showMessage = [show = std::move(env.showMessage), guiThread](const QString &message) {
-        QMetaObject::invokeMethod(guiThread, [show, message] { show(message); }, Qt::QueuedConnection);
-    };
-    return env;
-}
-
-// The loop interval in whole seconds; nothing unless the texts are whole
-// numbers giving a positive interval.
-std::optional<qint64> IntervalSeconds(const ATTask &task)
-{
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const qint64 hours = task.LoopHours.toLongLong(&hoursOk);
-    const qint64 minutes = task.LoopMinutes.toLongLong(&minutesOk);
-    if (!hoursOk || !minutesOk || hours < 0 || minutes < 0 || hours * 3600 + minutes * 60 <= 0)
-        return std::nullopt;
-    return hours * 3600 + minutes * 60;
-}
-
-}  // namespace
 
 QDateTime TaskScheduler::CurrentMoment()
 {
@@ -52,25 +19,42 @@ void TaskScheduler::RunTaskNow(TaskModel &model, int index, const TaskRunEnviron
 }
 
 TaskScheduler::TaskScheduler(TaskModel &model, TaskRunEnvironment env, Clock clock, Runner runner, QObject *parent)
-    : QObject(parent),
-      model_(model),
-      env_(WithQueuedMessages(std::move(env))),
-      clock_(std::move(clock)),
-      runner_(std::move(runner))
+    : QObject(parent), model_(model), env_(std::move(env)), clock_(std::move(clock)), runner_(std::move(runner))
 {
+    if (env_.showMessage) {
+        // Posted to the scheduler, which joins every run before it goes, so a
+        // message never reaches a destroyed object.
+        env_.showMessage = [this, show = std::move(env_.showMessage)](const QString &message) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, show, message] {
+                    if (!closing_)
+                        show(message);
+                },
+                Qt::QueuedConnection);
+        };
+    }
     connect(&model_, &TaskModel::ScheduleTimerFired, this, &TaskScheduler::ScheduleTick);
     connect(&model_, &TaskModel::TaskConfirmed, this, &TaskScheduler::taskConfirmed);
 }
 
+TaskScheduler::~TaskScheduler()
+{
+    StopRuns();
+}
+
 void TaskScheduler::taskConfirmed(int index)
 {
+    const QDateTime now = clock_();
+    Schedule &schedule = schedules_[index];
     // The second of Confirm is still to be dealt with: a tick within it would have started the run.
-    checkedThrough_[index] = clock_().toSecsSinceEpoch() - 1;
-    const ATTask &task = model_.Task(index);
-    const std::optional<QDateTime> start = ParseDateTimeText(task.StartDate, task.StartTime);
+    schedule.checkedThrough = now.toSecsSinceEpoch() - 1;
+    schedule.next = FirstStart(model_.Task(index), now);
     // No tick could ever start it: say so in the task's state instead of ticking for ever.
-    if (start && start->toSecsSinceEpoch() <= checkedThrough_[index])
-        model_.EndScheduleStartPassed(index);
+    if (StartHasPassed(schedule.next.moment, now))
+        model_.EndSchedule(index, ScheduleEnd::StartPassed);
+    else
+        model_.SetNextStart(index, schedule.next.moment);
 }
 
 void TaskScheduler::ScheduleTick(int index)
@@ -78,57 +62,86 @@ void TaskScheduler::ScheduleTick(int index)
     if (!model_.TaskTimerActive(index))
         return;
     const QDateTime now = clock_();
-    const qint64 previous = checkedThrough_[index];
-    checkedThrough_[index] = now.toSecsSinceEpoch();
-    const ATTask &task = model_.Task(index);
-    const std::optional<QDateTime> start = ParseDateTimeText(task.StartDate, task.StartTime);
-    if (!start || start->toSecsSinceEpoch() <= previous || start->toSecsSinceEpoch() > now.toSecsSinceEpoch())
+    Schedule &schedule = schedules_[index];
+    const qint64 previous = schedule.checkedThrough;
+    schedule.checkedThrough = now.toSecsSinceEpoch();
+    const qint64 start = schedule.next.moment.toSecsSinceEpoch();
+    if (start <= previous || start > schedule.checkedThrough)
         return;
     StartTaskRun(index);
-    if (task.LoopEnabled)
-        scheduleNextStart(index, now);
-    else
-        model_.EndScheduleAfterRun(index);
-}
-
-void TaskScheduler::scheduleNextStart(int index, const QDateTime &now)
-{
-    const std::optional<qint64> interval = IntervalSeconds(model_.Task(index));
-    // An interval that is no positive number of seconds could only repeat the start just made.
-    if (!interval) {
-        model_.EndScheduleAfterRun(index);
+    const ATTask &task = model_.Task(index);
+    const std::optional<qint64> interval = LoopIntervalSeconds(task);
+    // An interval under a minute could only repeat the start just made.
+    if (!task.LoopEnabled || !interval) {
+        model_.EndSchedule(index, ScheduleEnd::LastRunStarted);
         return;
     }
-    const QDateTime next = now.addSecs(*interval);
-    model_.SetNextStart(index, DateText(next.date()), TimeText(next.time()));
+    schedule.next = NextLoopStart(schedule.next, *interval, now);
+    model_.SetNextStart(index, schedule.next.moment);
 }
 
 void TaskScheduler::StartTaskRun(int index)
 {
-    std::shared_ptr<std::atomic<int>> runs = runsUnderWay_;
-    ++*runs;
+    Run &run = runs_.emplace_back(index);
+    model_.RunThreadStarted(index);
+    ++runsUnderWay_;
     try {
-        std::thread([&model = model_, index, env = env_, runner = runner_, runs] {
+        run.thread = std::jthread([this, &run, env = env_, runner = runner_](std::stop_token stop) mutable {
+            env.stop = std::move(stop);
             try {
-                runner(model, index, env);
+                runner(model_, run.index, env);
             } catch (const std::exception &error) {
-                qWarning().noquote() << "The run of task" << index + 1 << "ended with an error:" << error.what();
+                qWarning().noquote() << "The run of task" << run.index + 1 << "ended with an error:" << error.what();
             }
-            --*runs;
-        }).detach();
+            --runsUnderWay_;
+            run.ended = true;
+            QMetaObject::invokeMethod(this, &TaskScheduler::joinEndedRuns, Qt::QueuedConnection);
+        });
     } catch (...) {
-        --*runs;
+        --runsUnderWay_;
+        model_.RunThreadEnded(index);
+        runs_.pop_back();
         throw;
+    }
+}
+
+void TaskScheduler::joinEndedRuns()
+{
+    for (auto run = runs_.begin(); run != runs_.end();) {
+        if (!run->ended) {
+            ++run;
+            continue;
+        }
+        if (run->thread.joinable())
+            run->thread.join();
+        model_.RunThreadEnded(run->index);
+        run = runs_.erase(run);
     }
 }
 
 void TaskScheduler::StopAllTaskTimers()
 {
+    closing_ = true;
     for (int index = 0; index < model_.TaskCount(); ++index)
-        model_.StopTaskTimer(index);
+        model_.EndSchedule(index, ScheduleEnd::Canceled);
 }
 
 int TaskScheduler::RunsUnderWay() const
 {
-    return *runsUnderWay_;
+    return runsUnderWay_;
+}
+
+void TaskScheduler::WaitForRuns()
+{
+    for (Run &run : runs_)
+        if (run.thread.joinable())
+            run.thread.join();
+    joinEndedRuns();
+}
+
+void TaskScheduler::StopRuns()
+{
+    for (Run &run : runs_)
+        run.thread.request_stop();
+    WaitForRuns();
 }

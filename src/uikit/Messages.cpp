@@ -2,12 +2,22 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 MessageSink &Sink()
 {
     static MessageSink sink;
+    return sink;
+}
+
+QuestionSink &Questions()
+{
+    static QuestionSink sink;
     return sink;
 }
 
@@ -37,4 +47,27 @@ void ShowErrorMessage(const QString &text)
 void SetMessageSink(MessageSink sink)
 {
     Sink() = std::move(sink);
+}
+
+int AskQuestion(const QString &text, const QStringList &answers)
+{
+    if (Questions())
+        return Questions()(text, answers);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<QPushButton *> buttons;
+    for (const QString &answer : answers)
+        buttons.push_back(box.addButton(answer, QMessageBox::AcceptRole));
+    if (!buttons.empty()) {
+        box.setDefaultButton(buttons.front());
+        box.setEscapeButton(buttons.front());
+    }
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? 0 : static_cast<int>(chosen - buttons.begin());
+}
+
+void SetQuestionSink(QuestionSink sink)
+{
+    Questions() = std::move(sink);
 }

@@ -7,6 +7,7 @@
 #include "TestFolder.h"
 #include "UiCapture.h"
 
+#include "app/ProgramTasks.h"
 #include "app/ProgramWindows.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/AutoTaskControlForm.h"
@@ -109,7 +110,8 @@ TEST(TaskWizardEndToEnd, ATaskDefinedInTheWizardStoresItsBackupWhichTheCommandLi
     ProgramWindows windows(folder.path());
     windows.MainForm->show();
 
-    const QDateTime start = QDateTime::currentDateTime().addSecs(3);
+    // Far enough ahead that walking the pages cannot pass it, even on a busy machine.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(5);
     answers.answers.push_back([&](QDialog &dialog) {
         DefineBackupTask(dynamic_cast<TAutoBkForm &>(dialog), QStringLiteral("EdgeBackups"),
                          start.addMSecs(-start.time().msec()));
@@ -138,6 +140,8 @@ TEST(TaskWizardEndToEnd, ATaskDefinedInTheWizardStoresItsBackupWhichTheCommandLi
     EXPECT_TRUE(found[0].startsWith(QStringLiteral("EdgeBackups.db\tBackup_"))) << found[0].toStdString();
     EXPECT_TRUE(found[0].contains(QStringLiteral("description uplink-to-core-e2e"))) << found[0].toStdString();
 
+    // The record is stored before the run has written its log line and ended.
+    QTRY_VERIFY_WITH_TIMEOUT(windows.Tasks.Model.State(0) != TaskState::Running, 30'000);
     QString status;
     answers.answers.push_back([&](QDialog &dialog) {
         status = StatusShownByMonitor(dynamic_cast<TAutoTaskControlForm &>(dialog));

@@ -48,6 +48,31 @@ public:
     QStringList shown;
 };
 
+// Answers questions while alive: each asking calls the next queued answer, or
+// gives the first answer offered when none is queued. Records what was asked.
+class QuestionAnswers {
+public:
+    using Answer = std::function<int(const QStringList &offered)>;
+
+    QuestionAnswers()
+    {
+        SetQuestionSink([this](const QString &text, const QStringList &offered) {
+            asked << text;
+            this->offered << offered;
+            if (answers.empty())
+                return 0;
+            Answer answer = std::move(answers.front());
+            answers.pop_front();
+            return answer(offered);
+        });
+    }
+    ~QuestionAnswers() { SetQuestionSink({}); }
+
+    std::deque<Answer> answers;
+    QStringList asked;
+    QList<QStringList> offered;
+};
+
 // File and colour choosers that give queued answers (empty: cancelled).
 class ScriptedChoosers : public Choosers {
 public:

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,10 +100,15 @@ protected:
     }
 
     QTemporaryDir folder;
+    // The wizard's clock: the program has just started, so the pickers' start lies ahead.
+    QDateTime now = ProgramStart;
     TaskModel tasks;
-    TAutoBkForm wizard{tasks, folder.path(), ProgramStart};
+    TAutoBkForm wizard{tasks, folder.path(), ProgramStart, [this] { return now; }};
     MessageCapture captured;
 };
+
+const QString StartPassedMessage = QStringLiteral("The start time has already passed: choose a later start time.");
+const QString IntervalMessage = QStringLiteral("The interval must be at least one minute.");
 
 // One way of leaving a field wrong.
 using Fault = std::function<void(TAutoBkForm &, TaskModel &, const QString &programFolder)>;
@@ -122,6 +128,15 @@ const Fault UnknownHost = [](TAutoBkForm &wizard, TaskModel &, const QString &) 
     wizard.Target->setText(QStringLiteral("no-such-device"));
 };
 const Fault NoDialogue = [](TAutoBkForm &, TaskModel &tasks, const QString &) { tasks.DropDialogue(); };
+// A second before the wizard's clock.
+const Fault StartPassed = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.DatePicker->setDate(ProgramStart.date());
+    wizard.TimePicker->setTime(ProgramStart.time().addSecs(-1));
+};
+const Fault NoInterval = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.HourIntEdit->setValue(0);
+    wizard.MinIntEdit->setValue(0);
+};
 // The change mail instead of the alarm: the keyword no longer counts.
 const Fault ChangeMailOnly = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
     wizard.AlarmSelect->Item(0)->click();
@@ -165,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {Empty(&TAutoBkForm::DbName), Empty(&TAutoBkForm::Target), NoDialogue,
                         Empty(&TAutoBkForm::KWEdit)},
                        "Databass name null or error!"},
+        ValidationCase{"DatabaseNameBeforeStart", {Empty(&TAutoBkForm::DbName), StartPassed},
+                       "Databass name null or error!"},
+        ValidationCase{"StartPassed", {StartPassed}, StartPassedMessage},
+        ValidationCase{"StartBeforeInterval", {NoInterval, StartPassed}, StartPassedMessage},
+        ValidationCase{"NoInterval", {NoInterval}, IntervalMessage},
+        ValidationCase{"StartBeforeTheDatabase", {StartPassed, BackupDataExists}, StartPassedMessage},
+        ValidationCase{"IntervalBeforeTheDatabase", {NoInterval, NoConfDbFolder}, IntervalMessage},
         ValidationCase{"NoDatabaseFolder", {NoConfDbFolder}, "Database can not be created!"},
         ValidationCase{"DatabaseAlreadyHoldsBackupData", {BackupDataExists}, "Data table can not be created!"},
         ValidationCase{"DatabaseBeforeTarget", {BackupDataExists, Empty(&TAutoBkForm::Target)},
@@ -245,32 +267,69 @@ TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
     EXPECT_FALSE(wizard.isVisible());
 }
 
-TEST_F(AutoBkFormTest, ConfirmOfAStartThatHasPassedSaysTheTaskWillNeverRun)
+// A task that could never run, and how the user mends it.
+struct NeverRuns {
+    const char *name;
+    Fault fault;
+    QString message;
+    std::function<void(TAutoBkForm &)> mend;
+};
+
+TEST_F(AutoBkFormTest, ATaskThatCouldNeverRunLeavesNothingBehindSoItCanBeDefinedOnceMended)
 {
-    // The program's scheduler decides at Confirm; its clock stands a minute after the program start.
-    const QDateTime now = ProgramStart.addSecs(60);
-    TaskScheduler scheduler{tasks, TaskRunEnvironment{}, [now] { return now; },
+    const NeverRuns cases[] = {
+        {"start passed", StartPassed, StartPassedMessage,
+         [](TAutoBkForm &w) { w.TimePicker->setTime(ProgramStart.time().addSecs(60)); }},
+        {"no interval", NoInterval, IntervalMessage, [](TAutoBkForm &w) { w.MinIntEdit->setValue(1); }},
+    };
+    for (const NeverRuns &never : cases) {
+        SCOPED_TRACE(never.name);
+        captured.messages.clear();
+        FillValidTask();
+        wizard.DbName->setText(QStringLiteral("Backups%1").arg(tasks.TaskCount()));
+        never.fault(wizard, tasks, folder.path());
+        wizard.show();
+
+        wizard.ConfirmBtn->click();
+        EXPECT_EQ(captured.messages, QStringList{never.message});
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_FALSE(QFileInfo::exists(QDir(ConfDbFolder()).filePath(wizard.DbName->text() + ".db")));
+
+        never.mend(wizard);
+        wizard.ConfirmBtn->click();
+        EXPECT_EQ(captured.messages, QStringList{never.message}) << "the same name is taken now";
+        EXPECT_EQ(tasks.TaskCount(), &never - cases + 1);
+    }
+}
+
+TEST_F(AutoBkFormTest, AStartThatPassesWhileConfirmLooksUpTheTargetIsSaidAfterwards)
+{
+    // The scheduler sees the task five seconds after the wizard checked it.
+    TaskScheduler scheduler{tasks, TaskRunEnvironment{}, [this] { return now.addSecs(5); },
                             [](TaskModel &, int, const TaskRunEnvironment &) {}};
     struct StartCase {
         const char *name;
-        QDateTime start;
+        qint64 startAfterSeconds;
         QStringList messages;
+        TaskState state;
     };
     const std::vector<StartCase> cases{
-        {"a second before Confirm", now.addSecs(-1), {StartPassedText()}},
-        {"in the second of Confirm", now, {}},
-        {"later", now.addSecs(60), {}},
+        {"passed during the lookup", 4, {StartPassedText()}, TaskState::StartPassed},
+        {"in the second the scheduler sees it", 5, {}, TaskState::Waiting},
     };
     for (const StartCase &startCase : cases) {
         SCOPED_TRACE(startCase.name);
         captured.messages.clear();
         FillValidTask();
         wizard.DbName->setText(QStringLiteral("Backups%1").arg(tasks.TaskCount()));
-        wizard.DatePicker->setDate(startCase.start.date());
-        wizard.TimePicker->setTime(startCase.start.time());
+        const QDateTime start = now.addSecs(startCase.startAfterSeconds);
+        wizard.DatePicker->setDate(start.date());
+        wizard.TimePicker->setTime(start.time());
         wizard.ConfirmBtn->click();
-        ASSERT_EQ(tasks.TaskCount(), &startCase - cases.data() + 1);
+        const int index = static_cast<int>(&startCase - cases.data());
+        ASSERT_EQ(tasks.TaskCount(), index + 1);
         EXPECT_EQ(captured.messages, startCase.messages);
+        EXPECT_EQ(tasks.State(index), startCase.state);
     }
 }
 
@@ -644,7 +703,7 @@ TEST(AutoBkFormPickers, StartAtTheNextWholeMinuteOfTheProgramStart)
     for (const PickerStart &start : cases) {
         SCOPED_TRACE(start.programStart.toString(Qt::ISODateWithMs).toStdString());
         TaskModel tasks;
-        TAutoBkForm wizard(tasks, folder.path(), start.programStart);
+        TAutoBkForm wizard(tasks, folder.path(), start.programStart, [&start] { return start.programStart; });
         EXPECT_EQ(wizard.DatePicker->date(), start.date);
         EXPECT_EQ(wizard.TimePicker->time(), start.time);
     }

@@ -118,25 +118,44 @@ struct StatusCase {
     ATTask task;
     std::function<void(TaskModel &, int)> happened;
     QString status;
+    bool cancelOffered;
 };
 
-TEST_F(AutoTaskControlFormTest, StatusComesFromWhatTheScheduleDid)
+TEST_F(AutoTaskControlFormTest, StatusComesFromTheTasksStateAndCancelFromWhetherItCanStillStart)
 {
     const std::vector<StatusCase> cases{
-        {"one-shot waiting", OneShot(), [](TaskModel &, int) {}, "Not started"},
-        {"looping", Looping(), [](TaskModel &, int) {}, "Running"},
-        {"one-shot run started", OneShot(), [](TaskModel &t, int i) { t.EndScheduleAfterRun(i); }, "Finished"},
+        {"one-shot waiting", OneShot(), [](TaskModel &, int) {}, "Not started", true},
+        {"looping", Looping(), [](TaskModel &, int) {}, "Running", true},
+        {"one-shot run under way",
+         OneShot(),
+         [](TaskModel &t, int i) {
+             t.EndSchedule(i, ScheduleEnd::LastRunStarted);
+             t.StartTelnetRun(i);
+         },
+         "Running", false},
+        {"looping run under way", Looping(), [](TaskModel &t, int i) { t.StartTelnetRun(i); }, "Running", true},
+        {"looping canceled, its run still under way",
+         Looping(),
+         [](TaskModel &t, int i) {
+             t.RunThreadStarted(i);
+             t.EndSchedule(i, ScheduleEnd::Canceled);
+         },
+         "Running", false},
+        {"one-shot has run", OneShot(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::LastRunStarted); },
+         "Finished", false},
         {"one-shot run failed",
          OneShot(),
          [](TaskModel &t, int i) {
-             t.EndScheduleAfterRun(i);
-             t.StopTaskTimer(i);
+             t.EndSchedule(i, ScheduleEnd::LastRunStarted);
+             t.EndSchedule(i, ScheduleEnd::RunFailed);
          },
-         "Canceled"},
-        {"looping run failed", Looping(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
-        {"one-shot canceled", OneShot(), [](TaskModel &t, int i) { t.StopTaskTimer(i); }, "Canceled"},
-        {"looping, start passed at Confirm", Looping(), [](TaskModel &t, int i) { t.EndScheduleStartPassed(i); },
-         "Start passed"},
+         "Failed", false},
+        {"looping run failed", Looping(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::RunFailed); }, "Failed",
+         false},
+        {"one-shot canceled", OneShot(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::Canceled); }, "Canceled",
+         false},
+        {"looping, start passed at Confirm", Looping(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::StartPassed); },
+         "Start passed", false},
     };
     for (const StatusCase &statusCase : cases)
         statusCase.happened(tasks, confirm(statusCase.task));
@@ -145,8 +164,7 @@ TEST_F(AutoTaskControlFormTest, StatusComesFromWhatTheScheduleDid)
     for (int index = 0; index < static_cast<int>(cases.size()); ++index) {
         SCOPED_TRACE(cases[index].name);
         EXPECT_EQ(status(index), cases[index].status);
-        const bool canRun = cases[index].status == "Not started" || cases[index].status == "Running";
-        EXPECT_EQ(cancelButton(index) != nullptr, canRun);
+        EXPECT_EQ(cancelButton(index) != nullptr, cases[index].cancelOffered);
     }
 }
 
@@ -158,6 +176,7 @@ TEST_F(AutoTaskControlFormTest, CancelStopsTheTaskForGood)
 
     QTest::mouseClick(cancelButton(looping), Qt::LeftButton);
 
+    EXPECT_EQ(tasks.State(looping), TaskState::Canceled);
     EXPECT_FALSE(tasks.TaskTimerActive(looping));
     EXPECT_TRUE(tasks.TaskTimerActive(oneShot));
     EXPECT_EQ(captured.messages, QStringList{"Selected automatic task has been canceled!"});

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,13 +161,102 @@ TEST(TaskModelTest, ScheduleTimersTickWithTheirTaskIndexUntilStopped)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticked(0) && ticked(1); }, 10'000));
 
-    tasks.StopTaskTimer(0);
+    tasks.EndSchedule(0, ScheduleEnd::Canceled);
     EXPECT_FALSE(tasks.TaskTimerActive(0));
     EXPECT_TRUE(tasks.TaskTimerActive(1));
     ticks.clear();
     // Two ticks of the running timer: a tick of the stopped one would have come between them.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 2; }, 10'000));
     EXPECT_FALSE(ticked(0));
+}
+
+struct ScheduleCase {
+    const char *name;
+    bool loop;
+    std::vector<ScheduleEnd> ends;
+    TaskState state;
+};
+
+void PrintTo(const ScheduleCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ScheduleStates : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(ScheduleStates, EndOnceAndOnlyAFailedLastRunOverridesAnEnd)
+{
+    const ScheduleCase &c = GetParam();
+    TaskModel tasks;
+    RecordOneLine(tasks, " ", "show run");
+    ATTask task = TaskFor("10.0.0.1");
+    task.LoopEnabled = c.loop;
+    ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    for (const ScheduleEnd end : c.ends)
+        tasks.EndSchedule(0, end);
+
+    EXPECT_EQ(tasks.State(0), c.state);
+    const bool canStart = c.state == TaskState::NotStarted || c.state == TaskState::Waiting;
+    EXPECT_EQ(tasks.TaskTimerActive(0), canStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaskModel, ScheduleStates,
+    ::testing::Values(
+        ScheduleCase{"OneShotBeforeItsStart", false, {}, TaskState::NotStarted},
+        ScheduleCase{"LoopingBetweenRuns", true, {}, TaskState::Waiting},
+        ScheduleCase{"OneShotHasRun", false, {ScheduleEnd::LastRunStarted}, TaskState::Finished},
+        ScheduleCase{"OneShotWhoseRunFailed", false, {ScheduleEnd::LastRunStarted, ScheduleEnd::RunFailed},
+                     TaskState::Failed},
+        ScheduleCase{"LoopingWhoseRunFailed", true, {ScheduleEnd::RunFailed}, TaskState::Failed},
+        ScheduleCase{"CanceledThenItsLastRunFailed", true, {ScheduleEnd::Canceled, ScheduleEnd::RunFailed},
+                     TaskState::Canceled},
+        ScheduleCase{"FailedThenTheProgramCloses", true, {ScheduleEnd::RunFailed, ScheduleEnd::Canceled},
+                     TaskState::Failed},
+        ScheduleCase{"FinishedThenTheProgramCloses", false, {ScheduleEnd::LastRunStarted, ScheduleEnd::Canceled},
+                     TaskState::Finished},
+        ScheduleCase{"OneShotCanceled", false, {ScheduleEnd::Canceled}, TaskState::Canceled},
+        ScheduleCase{"StartPassedAtConfirm", true, {ScheduleEnd::StartPassed, ScheduleEnd::Canceled},
+                     TaskState::StartPassed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One way a run of task 0 can be under way, and its end.
+struct RunUnderWay {
+    const char *name;
+    std::function<void(TaskModel &)> begin;
+    std::function<void(TaskModel &)> end;
+};
+
+TEST(TaskModelTest, ARunUnderWayShowsRunningWhateverTheScheduleSays)
+{
+    const RunUnderWay runs[] = {
+        {"scheduler's run thread", [](TaskModel &t) { t.RunThreadStarted(0); }, [](TaskModel &t) { t.RunThreadEnded(0); }},
+        {"Telnet run slot", [](TaskModel &t) { t.StartTelnetRun(0); }, [](TaskModel &t) { t.EndTelnetRun(0); }},
+        {"SSH run slot", [](TaskModel &t) { t.BeginSshRun(0); }, [](TaskModel &t) { t.EndSshRun(0); }},
+    };
+    const struct {
+        const char *name;
+        std::optional<ScheduleEnd> end;
+        TaskState afterwards;
+    } schedules[] = {
+        {"going on", std::nullopt, TaskState::NotStarted},
+        {"last run started", ScheduleEnd::LastRunStarted, TaskState::Finished},
+        {"canceled", ScheduleEnd::Canceled, TaskState::Canceled},
+    };
+    for (const RunUnderWay &run : runs) {
+        for (const auto &[name, end, afterwards] : schedules) {
+            SCOPED_TRACE(std::string(run.name) + ", schedule " + name);
+            TaskModel tasks;
+            RecordOneLine(tasks, " ", "show run");
+            ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+            run.begin(tasks);
+            if (end)
+                tasks.EndSchedule(0, *end);
+            EXPECT_EQ(tasks.State(0), TaskState::Running);
+            run.end(tasks);
+            EXPECT_EQ(tasks.State(0), afterwards);
+        }
+    }
 }
 
 TEST(TaskModelTest, ATaskHasOneTelnetRunAtATimeEachStartingFresh)

@@ -54,7 +54,7 @@ TEST_F(TaskRunSlotsTest, ConcurrentStartsOfOneTaskLetExactlyOneRun)
     EXPECT_EQ(begun, 1);
 }
 
-TEST_F(TaskRunSlotsTest, StopRequestedFromARunThreadIsCarriedOutOnTheModelsThread)
+TEST_F(TaskRunSlotsTest, FailureReportedFromARunThreadEndsTheScheduleOnTheModelsThread)
 {
     // The run thread ends before this thread handles any event: the request
     // must neither wait for the model's thread nor stop the timer on its own.
@@ -62,6 +62,7 @@ TEST_F(TaskRunSlotsTest, StopRequestedFromARunThreadIsCarriedOutOnTheModelsThrea
     EXPECT_TRUE(tasks.TaskTimerActive(1));
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return !tasks.TaskTimerActive(1); }, 10'000));
+    EXPECT_EQ(tasks.State(1), TaskState::Failed);
     EXPECT_TRUE(tasks.TaskTimerActive(0)) << "only the named task's schedule stops";
     EXPECT_THROW(tasks.RequestStopTaskTimer(2), std::out_of_range);
 }

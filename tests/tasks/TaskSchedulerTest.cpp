@@ -9,12 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,14 +33,16 @@ TaskRunEnvironment InFolder(const QString &programFolder)
     return env;
 }
 
-// Stands in for RunTask: counts the runs and, while closed, keeps each one under way.
+// Stands in for RunTask: counts the runs and, while closed, keeps each one
+// under way until it is asked to stop.
 class RunGate {
 public:
-    void run()
+    void run(std::stop_token stop)
     {
         std::unique_lock lock(mutex_);
         ++started_;
-        opened_.wait(lock, [this] { return open_; });
+        if (!opened_.wait(lock, stop, [this] { return open_; }))
+            ++stopped_;
         ++finished_;
     }
     void close()
@@ -61,13 +68,19 @@ public:
         const std::lock_guard lock(mutex_);
         return finished_;
     }
+    int stopped() const
+    {
+        const std::lock_guard lock(mutex_);
+        return stopped_;
+    }
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable opened_;
+    std::condition_variable_any opened_;
     bool open_ = true;
     int started_ = 0;
     int finished_ = 0;
+    int stopped_ = 0;
 };
 
 class TaskSchedulerTest : public ::testing::Test {
@@ -123,12 +136,24 @@ protected:
         return ParseDateTimeText(task.StartDate, task.StartTime).value_or(QDateTime());
     }
 
+    // The task's state once no run of it is under way any more.
+    TaskState settledState(int index)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tasks.State(index) != TaskState::Running; }, 60'000));
+        return tasks.State(index);
+    }
+
     QTemporaryDir folder;
     QDateTime now = ConfirmMoment;
     RunGate gate;
     TaskModel tasks;
+    // Set by a test: what a run does once it has passed the gate.
+    std::function<void(TaskModel &, int)> afterGate = [](TaskModel &, int) {};
     TaskScheduler scheduler{tasks, InFolder(folder.path()), [this] { return now; },
-                            [this](TaskModel &, int, const TaskRunEnvironment &) { gate.run(); }};
+                            [this](TaskModel &model, int index, const TaskRunEnvironment &env) {
+                                gate.run(env.stop);
+                                afterGate(model, index);
+                            }};
 };
 
 struct OneShotCase {
@@ -136,6 +161,7 @@ struct OneShotCase {
     qint64 startAfterSeconds;
     std::vector<qint64> tickMsecs;
     int runs;
+    TaskState state;
 };
 
 void PrintTo(const OneShotCase &oneShot, std::ostream *out)
@@ -153,32 +179,30 @@ TEST_P(OneShotTaskTest, RunsOnceWhenItsMomentHasComeSinceThePreviousTick)
         tickAt(index, msecs);
 
     EXPECT_EQ(runs(), oneShot.runs);
-    const bool startPassed = oneShot.startAfterSeconds < 0;
-    // A task that may still run keeps its timer; one whose start had passed never could.
-    EXPECT_EQ(tasks.TaskTimerActive(index), oneShot.runs == 0 && !startPassed);
-    EXPECT_EQ(tasks.StartPassedAtConfirm(index), startPassed);
-    EXPECT_EQ(tasks.ScheduleEndedAfterRun(index), oneShot.runs == 1);
-    EXPECT_FALSE(tasks.TaskCanceled(index));
+    EXPECT_EQ(settledState(index), oneShot.state);
+    // Only a task that may still run keeps its timer.
+    EXPECT_EQ(tasks.TaskTimerActive(index), oneShot.state == TaskState::NotStarted);
 }
 
 TEST_F(TaskSchedulerTest, LoopingTaskWhoseStartHadPassedNeverRunsAndSaysSo)
 {
     const int index = confirm(-60, "0", "1");
-    EXPECT_TRUE(tasks.StartPassedAtConfirm(index));
+    EXPECT_EQ(tasks.State(index), TaskState::StartPassed);
     EXPECT_FALSE(tasks.TaskTimerActive(index));
     for (const qint64 msecs : {500, 60'000, 120'000})
         tickAt(index, msecs);
     EXPECT_EQ(runs(), 0);
-    EXPECT_FALSE(tasks.TaskCanceled(index));
+    EXPECT_EQ(tasks.State(index), TaskState::StartPassed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, OneShotTaskTest,
-    ::testing::Values(OneShotCase{"PastAtConfirm", -1, {250, 750, 60'000, 3'600'000}, 0},
-                      OneShotCase{"InTheSecondOfConfirm", 0, {250, 750, 1'250}, 1},
-                      OneShotCase{"TickInTheStartSecond", 5, {4'500, 5'000, 5'500, 6'000}, 1},
-                      OneShotCase{"StartSecondMissed", 5, {4'500, 9'000, 9'500, 60'000}, 1},
-                      OneShotCase{"NotYet", 5, {4'500, 4'749}, 0}),
+    ::testing::Values(
+        OneShotCase{"PastAtConfirm", -1, {250, 750, 60'000, 3'600'000}, 0, TaskState::StartPassed},
+        OneShotCase{"InTheSecondOfConfirm", 0, {250, 750, 1'250}, 1, TaskState::Finished},
+        OneShotCase{"TickInTheStartSecond", 5, {4'500, 5'000, 5'500, 6'000}, 1, TaskState::Finished},
+        OneShotCase{"StartSecondMissed", 5, {4'500, 9'000, 9'500, 60'000}, 1, TaskState::Finished},
+        OneShotCase{"NotYet", 5, {4'500, 4'749}, 0, TaskState::NotStarted}),
     [](const ::testing::TestParamInfo<OneShotCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TaskSchedulerTest, TaskTimerTicksStartTheRun)
@@ -216,6 +240,116 @@ TEST_F(TaskSchedulerTest, IntervalCountsWholeHoursAndMinutes)
     EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(25 * 3600 + 59 * 60).addMSecs(-250));
 }
 
+// Europe/Berlin sets its clocks forward on 2027-03-28 at 02:00 (to 03:00) and
+// back on 2027-10-31 at 03:00 (to 02:00). Ticks name their moment with its
+// UTC offset, so the repeated hour is told apart.
+const QTimeZone Berlin("Europe/Berlin");
+
+// A tick, the runs started by then and the "Begin Time" shown after it.
+struct ClockStep {
+    const char *tick;
+    int runs;
+    QByteArray begin;
+};
+
+struct ClockChangeCase {
+    const char *name;
+    QByteArray startDate;
+    QByteArray startTime;
+    const char *hours;  // null: a one-shot task
+    const char *confirmed;
+    QByteArray begin;   // shown right after Confirm
+    std::vector<ClockStep> steps;
+};
+
+void PrintTo(const ClockChangeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QDateTime InBerlin(const char *moment)
+{
+    return QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODateWithMs).toTimeZone(Berlin);
+}
+
+class ClockChangeTest : public TaskSchedulerTest, public ::testing::WithParamInterface<ClockChangeCase> {};
+
+TEST_P(ClockChangeTest, StartsComeAtTheirRealMoments)
+{
+    const ClockChangeCase &c = GetParam();
+    ASSERT_TRUE(Berlin.isValid());
+    ATCommand *dialogue = tasks.NewDialogue();
+    ASSERT_TRUE(dialogue->AppendSendString("show run"));
+    ATTask task;
+    task.StartDate = c.startDate;
+    task.StartTime = c.startTime;
+    task.LoopEnabled = c.hours != nullptr;
+    task.LoopHours = c.hours;
+    task.LoopMinutes = "0";
+    now = InBerlin(c.confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    const auto begin = [this] { return tasks.Task(0).StartDate + ' ' + tasks.Task(0).StartTime; };
+    EXPECT_EQ(begin(), c.begin);
+
+    for (const ClockStep &step : c.steps) {
+        SCOPED_TRACE(step.tick);
+        now = InBerlin(step.tick);
+        scheduler.ScheduleTick(0);
+        EXPECT_EQ(runs(), step.runs);
+        EXPECT_EQ(begin(), step.begin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Berlin, ClockChangeTest,
+    ::testing::Values(
+        ClockChangeCase{"DailyKeepsItsTimeOfDayAfterTheClockGoesForward",
+                        "2027-03-27", "09:00:00", "24", "2027-03-27T08:00:00+01:00", "2027-03-27 09:00:00",
+                        {{"2027-03-27T09:00:00.300+01:00", 1, "2027-03-28 09:00:00"},
+                         {"2027-03-28T08:59:59.600+02:00", 1, "2027-03-28 09:00:00"},
+                         {"2027-03-28T09:00:00.200+02:00", 2, "2027-03-29 09:00:00"}}},
+        ClockChangeCase{"DailyKeepsItsTimeOfDayAfterTheClockGoesBack",
+                        "2027-10-30", "03:00:00", "24", "2027-10-30T02:00:00+02:00", "2027-10-30 03:00:00",
+                        {{"2027-10-30T03:00:00.300+02:00", 1, "2027-10-31 03:00:00"},
+                         {"2027-10-31T02:00:00.300+01:00", 1, "2027-10-31 03:00:00"},
+                         {"2027-10-31T03:00:00.300+01:00", 2, "2027-11-01 03:00:00"},
+                         {"2027-11-01T01:00:00.300+01:00", 2, "2027-11-01 03:00:00"},
+                         {"2027-11-01T03:00:00.300+01:00", 3, "2027-11-02 03:00:00"}}},
+        ClockChangeCase{"TwoDaysKeepTheTimeOfDayToo",
+                        "2027-03-27", "09:00:00", "48", "2027-03-27T08:00:00+01:00", "2027-03-27 09:00:00",
+                        {{"2027-03-27T09:00:00.300+01:00", 1, "2027-03-29 09:00:00"},
+                         {"2027-03-29T09:00:00.300+02:00", 2, "2027-03-31 09:00:00"}}},
+        ClockChangeCase{"DailyStartInTheSkippedHourRunsWhenItEndsAndKeepsItsTime",
+                        "2027-03-27", "02:30:00", "24", "2027-03-27T02:00:00+01:00", "2027-03-27 02:30:00",
+                        {{"2027-03-27T02:30:00.300+01:00", 1, "2027-03-28 03:00:00"},
+                         {"2027-03-28T01:59:59.700+01:00", 1, "2027-03-28 03:00:00"},
+                         {"2027-03-28T03:00:00.200+02:00", 2, "2027-03-29 02:30:00"},
+                         {"2027-03-29T02:30:00.200+02:00", 3, "2027-03-30 02:30:00"}}},
+        ClockChangeCase{"DailyStartInTheRepeatedHourRunsOnce",
+                        "2027-10-30", "02:30:00", "24", "2027-10-30T02:00:00+02:00", "2027-10-30 02:30:00",
+                        {{"2027-10-30T02:30:00.300+02:00", 1, "2027-10-31 02:30:00"},
+                         {"2027-10-31T02:30:00.300+02:00", 2, "2027-11-01 02:30:00"},
+                         {"2027-10-31T02:30:00.300+01:00", 2, "2027-11-01 02:30:00"},
+                         {"2027-11-01T02:30:00.300+01:00", 3, "2027-11-02 02:30:00"}}},
+        ClockChangeCase{"DailyStartLateAfterDaysAsleepComesBackToItsTime",
+                        "2027-03-27", "09:00:00", "24", "2027-03-27T08:00:00+01:00", "2027-03-27 09:00:00",
+                        {{"2027-03-27T09:00:00.300+01:00", 1, "2027-03-28 09:00:00"},
+                         {"2027-03-30T11:37:00.500+02:00", 2, "2027-03-31 09:00:00"}}},
+        ClockChangeCase{"HourlyCountsRealHoursThroughTheRepeatedHour",
+                        "2027-10-31", "01:30:00", "1", "2027-10-31T01:00:00+02:00", "2027-10-31 01:30:00",
+                        {{"2027-10-31T01:30:00.300+02:00", 1, "2027-10-31 02:30:00"},
+                         {"2027-10-31T02:30:00.300+02:00", 2, "2027-10-31 02:30:00"},
+                         {"2027-10-31T02:30:00.300+01:00", 3, "2027-10-31 03:30:00"}}},
+        ClockChangeCase{"HourlyCountsRealHoursOverTheSkippedHour",
+                        "2027-03-28", "01:30:00", "1", "2027-03-28T01:00:00+01:00", "2027-03-28 01:30:00",
+                        {{"2027-03-28T01:30:00.300+01:00", 1, "2027-03-28 03:30:00"},
+                         {"2027-03-28T03:30:00.300+02:00", 2, "2027-03-28 04:30:00"}}},
+        ClockChangeCase{"OneShotInTheSkippedHourRunsWhenItEnds",
+                        "2027-03-28", "02:30:00", nullptr, "2027-03-28T01:00:00+01:00", "2027-03-28 03:00:00",
+                        {{"2027-03-28T01:59:59.700+01:00", 0, "2027-03-28 03:00:00"},
+                         {"2027-03-28T03:00:00.200+02:00", 1, "2027-03-28 03:00:00"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(TaskSchedulerTest, CanceledLoopingTaskFinishesItsRunAndNeverStartsAgain)
 {
     const int index = confirm(1, "0", "1");
@@ -223,17 +357,73 @@ TEST_F(TaskSchedulerTest, CanceledLoopingTaskFinishesItsRunAndNeverStartsAgain)
     tickAt(index, 1'000);
     ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
 
-    tasks.StopTaskTimer(index);
+    tasks.EndSchedule(index, ScheduleEnd::Canceled);
     tickAt(index, 61'000);
     tickAt(index, 121'000);
+    EXPECT_EQ(tasks.State(index), TaskState::Running) << "its run is still under way";
     EXPECT_EQ(gate.finished(), 0) << "the run under way is not interrupted";
     gate.open();
     EXPECT_EQ(runs(), 1);
     EXPECT_EQ(gate.finished(), 1);
-    EXPECT_TRUE(tasks.TaskCanceled(index));
+    EXPECT_EQ(settledState(index), TaskState::Canceled);
 }
 
-TEST_F(TaskSchedulerTest, ClosingStopsEveryTimer)
+TEST_F(TaskSchedulerTest, OneShotTaskIsRunningUntilItsRunHasEnded)
+{
+    const int index = confirm(1);
+    gate.close();
+    tickAt(index, 1'000);
+    // Before the run has claimed anything, and while it is under way.
+    EXPECT_EQ(tasks.State(index), TaskState::Running);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    EXPECT_EQ(tasks.State(index), TaskState::Running);
+    EXPECT_FALSE(tasks.TaskTimerActive(index)) << "nothing is left to start";
+
+    gate.open();
+    EXPECT_EQ(settledState(index), TaskState::Finished);
+}
+
+struct FailedRunCase {
+    const char *name;
+    const char *hours;  // null: a one-shot task
+    bool canceledDuringTheRun;
+    TaskState state;
+};
+
+void PrintTo(const FailedRunCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FailedRunTest : public TaskSchedulerTest, public ::testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(FailedRunTest, EndsTheScheduleAsFailedUnlessItWasCanceled)
+{
+    const FailedRunCase &c = GetParam();
+    const int index = confirm(1, c.hours, c.hours ? "0" : nullptr);
+    // As a failed Telnet run does before it gives its run slot back.
+    afterGate = [](TaskModel &model, int task) { model.RequestStopTaskTimer(task); };
+    gate.close();
+    tickAt(index, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    if (c.canceledDuringTheRun)
+        tasks.EndSchedule(index, ScheduleEnd::Canceled);
+    gate.open();
+
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(settledState(index), c.state);
+    EXPECT_FALSE(tasks.TaskTimerActive(index));
+    tickAt(index, 3'601'000);
+    EXPECT_EQ(runs(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailedRunTest,
+                         ::testing::Values(FailedRunCase{"OneShot", nullptr, false, TaskState::Failed},
+                                           FailedRunCase{"Looping", "1", false, TaskState::Failed},
+                                           FailedRunCase{"CanceledDuringTheRun", "1", true, TaskState::Canceled}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskSchedulerTest, ClosingEndsEverySchedule)
 {
     const int first = confirm(1);
     const int second = confirm(1, "0", "5");
@@ -241,8 +431,96 @@ TEST_F(TaskSchedulerTest, ClosingStopsEveryTimer)
     tickAt(first, 1'500);
     tickAt(second, 1'500);
     EXPECT_EQ(runs(), 0);
+    EXPECT_EQ(tasks.State(first), TaskState::Canceled);
+    EXPECT_EQ(tasks.State(second), TaskState::Canceled);
     EXPECT_FALSE(tasks.TaskTimerActive(first));
     EXPECT_FALSE(tasks.TaskTimerActive(second));
+}
+
+TEST_F(TaskSchedulerTest, StopRunsAsksEveryRunToEndAndWaitsForIt)
+{
+    const int first = confirm(1);
+    const int second = confirm(1, "0", "5");
+    gate.close();
+    tickAt(first, 1'000);
+    tickAt(second, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 2; }));
+
+    scheduler.StopRuns();
+
+    EXPECT_EQ(scheduler.RunsUnderWay(), 0);
+    EXPECT_EQ(gate.stopped(), 2);
+    EXPECT_EQ(gate.finished(), 2);
+    EXPECT_NE(tasks.State(first), TaskState::Running);
+    EXPECT_NE(tasks.State(second), TaskState::Running);
+}
+
+TEST_F(TaskSchedulerTest, WaitForRunsLetsEveryRunEndByItself)
+{
+    const int index = confirm(1);
+    gate.close();
+    tickAt(index, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    // Stands in for the device that finally answers.
+    std::jthread device([this] { gate.open(); });
+
+    scheduler.WaitForRuns();
+
+    EXPECT_EQ(gate.finished(), 1);
+    EXPECT_EQ(gate.stopped(), 0);
+    EXPECT_EQ(scheduler.RunsUnderWay(), 0);
+    EXPECT_EQ(tasks.State(index), TaskState::Finished);
+}
+
+// Runs held at the gate that then say something, as a failed run does.
+class RunMessagesTest : public ::testing::Test {
+protected:
+    RunMessagesTest()
+    {
+        gate.close();
+        TaskRunEnvironment env;
+        env.showMessage = [this](const QString &message) { messages << message; };
+        scheduler.emplace(tasks, env, [] { return ConfirmMoment; },
+                          [this](TaskModel &, int, const TaskRunEnvironment &runEnv) {
+                              gate.run(runEnv.stop);
+                              runEnv.showMessage(QStringLiteral("Target host can not be reached or input wrong commands!"));
+                          });
+        ATCommand *dialogue = tasks.NewDialogue();
+        EXPECT_TRUE(dialogue->AppendSendString("show run"));
+        ATTask task;
+        task.StartDate = DateText(ConfirmMoment.date());
+        task.StartTime = TimeText(ConfirmMoment.time());
+        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        scheduler->ScheduleTick(0);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+    }
+    ~RunMessagesTest() override { gate.open(); }
+
+    QStringList messages;
+    RunGate gate;
+    TaskModel tasks;
+    std::optional<TaskScheduler> scheduler;
+};
+
+TEST_F(RunMessagesTest, NoRunOutlivesItsSchedulerAndNothingIsPostedToIt)
+{
+    scheduler.reset();
+
+    EXPECT_EQ(gate.stopped(), 1) << "the scheduler asked its run to stop";
+    EXPECT_EQ(gate.finished(), 1) << "and waited for it";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << "the message of a run that ended with its scheduler goes nowhere";
+}
+
+TEST_F(RunMessagesTest, RunsEndingWhileTheProgramClosesTellNobody)
+{
+    scheduler->StopAllTaskTimers();
+    gate.open();
+    scheduler->WaitForRuns();
+
+    EXPECT_EQ(gate.stopped(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // The real runs: RunTask on the scheduler's threads, where nothing listens on 127.0.0.1.
@@ -316,8 +594,8 @@ TEST_F(ScheduledRunTest, FailedTelnetRunStopsItsSchedule)
     scheduler.ScheduleTick(index);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.TaskTimerActive(index); }, 60'000));
-    EXPECT_TRUE(tasks.TaskCanceled(index));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tasks.State(index) == TaskState::Failed; }, 60'000));
+    EXPECT_FALSE(tasks.TaskTimerActive(index));
     EXPECT_TRUE(lastLogLine(index).contains("\tfailed\t")) << lastLogLine(index).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 60'000));
     EXPECT_EQ(messages, QStringList{"Target host can not be reached or input wrong commands!"});

@@ -2,6 +2,7 @@
 
 #include "confdb/BackupDatabase.h"
 #include "tasks/DateTimeText.h"
+#include "tasks/StartMoments.h"
 #include "tasks/TaskFile.h"
 #include "tasks/TaskFileTarget.h"
 #include "tasks/TaskModel.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -84,7 +86,7 @@ QDateTime NextWholeMinute(const QDateTime &moment)
 }  // namespace
 
 TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
-                         QWidget *parent)
+                         std::function<QDateTime()> clock, QWidget *parent)
     : QDialog(parent),
       Pages(NamedWidget<QStackedWidget>("Pages")),
       TaskSelect(new RadioGroup(
@@ -124,7 +126,8 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
       ConfirmBtn(NamedWidget<QPushButton>("ConfirmBtn", QStringLiteral("&Confirm"))),
       CancelBtn(NamedWidget<QPushButton>("CancelBtn", QStringLiteral("Cance&l"))),
       tasks_(tasks),
-      programFolder_(programFolder)
+      programFolder_(programFolder),
+      clock_(std::move(clock))
 {
     setObjectName(QStringLiteral("AutoBkForm"));
     setWindowTitle(QStringLiteral("Automatic Task"));
@@ -326,8 +329,11 @@ void TAutoBkForm::ConfirmBtnClick()
     }
     ATTask task;
     std::optional<QString> failure = TakeTaskKind(task);
+    if (!failure)
+        failure = TakeSchedule(task);
+    if (!failure && !task.RunOnly)
+        failure = CreateDatabase();
     if (!failure) {
-        TakeSchedule(task);
         TakeMethod(task);
         failure = TakeTarget(task);
     }
@@ -342,8 +348,9 @@ void TAutoBkForm::ConfirmBtnClick()
     switch (tasks_.ConfirmTask(task)) {
     case ConfirmOutcome::Confirmed:
         accept();
-        // The scheduler has looked at the new task already: tell what the monitor will show.
-        if (tasks_.StartPassedAtConfirm(tasks_.TaskCount() - 1))
+        // The start passed while the target was looked up: the scheduler
+        // has ended the schedule already, so tell what the monitor will show.
+        if (tasks_.State(tasks_.TaskCount() - 1) == TaskState::StartPassed)
             ShowMessage(StartPassedText());
         return;
     case ConfirmOutcome::TableFull:
@@ -367,7 +374,12 @@ std::optional<QString> TAutoBkForm::TakeTaskKind(ATTask &task) const
     if (name.isEmpty() || BackupDatabaseNameProblem(name))
         return QStringLiteral("Databass name null or error!");
     task.DbFileName = (name + QStringLiteral(".db")).toUtf8();
-    switch (CreateBackupDatabase(programFolder_, name).outcome) {
+    return std::nullopt;
+}
+
+std::optional<QString> TAutoBkForm::CreateDatabase() const
+{
+    switch (CreateBackupDatabase(programFolder_, DbName->text()).outcome) {
     case BackupDatabaseOutcome::Created:
         return std::nullopt;
     case BackupDatabaseOutcome::OpenFailed:
@@ -378,7 +390,7 @@ std::optional<QString> TAutoBkForm::TakeTaskKind(ATTask &task) const
     return std::nullopt;
 }
 
-void TAutoBkForm::TakeSchedule(ATTask &task) const
+std::optional<QString> TAutoBkForm::TakeSchedule(ATTask &task) const
 {
     task.LoopEnabled = TimeSelect->ItemIndex() == 1;
     task.StartDate = DateText(DatePicker->date());
@@ -387,6 +399,7 @@ void TAutoBkForm::TakeSchedule(ATTask &task) const
         task.LoopHours = QByteArray::number(HourIntEdit->value());
         task.LoopMinutes = QByteArray::number(MinIntEdit->value());
     }
+    return ScheduleProblem(task, clock_());
 }
 
 void TAutoBkForm::TakeMethod(ATTask &task) const

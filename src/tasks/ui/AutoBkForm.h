@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct ATTask;
@@ -27,9 +28,10 @@ class TAutoBkForm : public QDialog {
     Q_OBJECT
 public:
     // Backup databases are created in the folder ConfDB of `programFolder`;
-    // the pickers start at the first whole minute after `programStart`.
+    // the pickers start at the first whole minute after `programStart`;
+    // Confirm checks the start against `clock`, the scheduler's.
     TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
-                QWidget *parent = nullptr);
+                std::function<QDateTime()> clock, QWidget *parent = nullptr);
 
     // 1 to 5.
     int PageNumber() const { return pageNumber_; }
@@ -37,9 +39,10 @@ public:
     void NextBtnClick();
     void BackBtnClick();
     // Validates the fields in the order of the pages, creating the task's
-    // database on the way; the first failure shows its message and keeps the
-    // wizard open with the task table unchanged. Success confirms the task and
-    // closes the wizard, which keeps its page and fields.
+    // database once the task kind and the schedule have passed, so a task that
+    // could never run leaves nothing behind; the first failure shows its
+    // message and keeps the wizard open with the task table unchanged. Success
+    // confirms the task and closes the wizard, which keeps its page and fields.
     void ConfirmBtnClick();
     // Back to page 1, the recording stopped and its dialogue dropped; closes.
     void CancelBtnClick();
@@ -90,12 +93,14 @@ private:
 
     // Each fills its part of the task; the failure's message, if any.
     std::optional<QString> TakeTaskKind(ATTask &task) const;
-    void TakeSchedule(ATTask &task) const;
+    std::optional<QString> TakeSchedule(ATTask &task) const;
+    std::optional<QString> CreateDatabase() const;
     void TakeMethod(ATTask &task) const;
     std::optional<QString> TakeTarget(ATTask &task) const;
     std::optional<QString> TakeMail(ATTask &task) const;
 
     TaskModel &tasks_;
     const QString programFolder_;
+    const std::function<QDateTime()> clock_;
     int pageNumber_ = 1;
 };

@@ -37,31 +37,21 @@ enum Column {
 constexpr int ColumnWidths[ColumnCount] = {64, 88, 79, 101, 100, 77, 82, 83, 65, 62, 64};
 constexpr int GridHeight = 260;
 
-enum class TaskState { NotStarted, Running, Finished, Canceled, StartPassed };
-
-// From what the task's schedule really did, never from the texts shown before.
-TaskState StateOf(const TaskModel &tasks, int index)
-{
-    if (tasks.TaskCanceled(index))
-        return TaskState::Canceled;
-    if (tasks.ScheduleEndedAfterRun(index))
-        return TaskState::Finished;
-    if (tasks.StartPassedAtConfirm(index))
-        return TaskState::StartPassed;
-    return tasks.Task(index).LoopEnabled ? TaskState::Running : TaskState::NotStarted;
-}
-
 QString StatusText(TaskState state)
 {
     switch (state) {
     case TaskState::NotStarted:
         return QStringLiteral("Not started");
+    // A looping task between runs still runs, as far as the user is concerned.
+    case TaskState::Waiting:
     case TaskState::Running:
         return QStringLiteral("Running");
     case TaskState::Finished:
         return QStringLiteral("Finished");
     case TaskState::StartPassed:
         return QStringLiteral("Start passed");
+    case TaskState::Failed:
+        return QStringLiteral("Failed");
     case TaskState::Canceled:
         break;
     }
@@ -164,14 +154,14 @@ void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &l
     TaskGrid->setItem(index, AlarmColumn, ReadOnlyCell(task.SendAlarm ? QStringLiteral("Yes") : QStringLiteral("No")));
     TaskGrid->setItem(index, KeywordColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AlarmKeyword) : QString()));
     TaskGrid->setItem(index, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
-    const TaskState state = StateOf(tasks_, index);
+    const TaskState state = tasks_.State(index);
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
     statusCell->setToolTip(state == TaskState::StartPassed
                                ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
                                : LastRunText(lastLines, index + 1));
     TaskGrid->setItem(index, StatusColumn, statusCell);
     TaskGrid->setItem(index, ActionColumn, ReadOnlyCell(QString()));
-    if (state == TaskState::Finished || state == TaskState::Canceled || state == TaskState::StartPassed)
+    if (!tasks_.TaskTimerActive(index))
         return;
     // A cell widget moves with its row when the grid scrolls.
     auto *cancel = NamedWidget<QPushButton>("Cancel", QStringLiteral("Cancel"));
@@ -182,7 +172,7 @@ void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &l
 
 void TAutoTaskControlForm::CancelTask(int index)
 {
-    tasks_.StopTaskTimer(index);
+    tasks_.EndSchedule(index, ScheduleEnd::Canceled);
     if (QWidget *cancel = TaskGrid->cellWidget(index, ActionColumn)) {
         cancel->hide();
         cancel->setEnabled(false);
