@@ -102,10 +102,11 @@ DiffHunk ReadHunk(git_patch *patch, size_t index, const ComparedText &oldSide, c
 } // namespace
 
 ConfigDiff CompareConfigurations(const QByteArray &before, const QByteArray &after,
-                                 const VolatileLines &volatileLines, int contextLines)
+                                 const VolatileLines &volatileLines, int contextLines,
+                                 std::chrono::milliseconds timeLimit)
 {
     InitialiseLibgit2();
-    VolatileLineMemo memo(volatileLines);
+    VolatileLineMemo memo(volatileLines, timeLimit);
     const ComparedText oldSide(before, memo);
     const ComparedText newSide(after, memo);
     const PatchHandle patch = Diff(oldSide, newSide, contextLines);

@@ -9,6 +9,11 @@ bool VolatileLineMemo::matches(QByteArrayView line)
     const auto known = known_.constFind(line);
     if (known != known_.cend())
         return *known;
+    if (std::chrono::steady_clock::now() > deadline_)
+        throw VolatileLinesError(QStringLiteral("%1: the expressions took longer than %2 s on these configurations; "
+                                                "nothing was compared: make them simpler")
+                                     .arg(volatileLines_.sourceName(), QString::number(timeLimit_.count() / 1000.0))
+                                     .toStdString());
     const bool matched = volatileLines_.matches(line);
     known_.insert(line, matched);
     return matched;

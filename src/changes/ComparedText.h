@@ -6,21 +6,30 @@
 #include <QByteArrayView>
 #include <QHash>
 
+#include <chrono>
 #include <vector>
 
 // Configurations repeat most of their lines ("!", " no shutdown") and the two
 // sides of a comparison share most of theirs, so each distinct line is tried
-// against the expressions once per comparison.
+// against the expressions once per comparison. Expressions that are slow on
+// every line would hold a backup run or the comparison window for hours: the
+// comparison stops once the expressions have taken `timeLimit`.
 class VolatileLineMemo {
 public:
-    explicit VolatileLineMemo(const VolatileLines &volatileLines) : volatileLines_(volatileLines) {}
+    VolatileLineMemo(const VolatileLines &volatileLines, std::chrono::milliseconds timeLimit)
+        : volatileLines_(volatileLines), deadline_(std::chrono::steady_clock::now() + timeLimit), timeLimit_(timeLimit)
+    {
+    }
 
     bool empty() const { return volatileLines_.empty(); }
-    // The line must stay valid as long as the memo.
+    // The line must stay valid as long as the memo. Throws VolatileLinesError
+    // past the time limit, or when an expression cannot decide on the line.
     bool matches(QByteArrayView line);
 
 private:
     const VolatileLines &volatileLines_;
+    const std::chrono::steady_clock::time_point deadline_;
+    const std::chrono::milliseconds timeLimit_;
     QHash<QByteArrayView, bool> known_;
 };
 

@@ -7,12 +7,11 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace {
 
-struct SourcePattern {
-    QRegularExpression expression;
-    QString text;
-};
+using SourcePattern = VolatileLines::Source;
 
 VolatileLinesError BadExpression(const QString &sourceName, int lineNumber, const QString &pattern,
                                  const QRegularExpression &expression)
@@ -120,11 +119,13 @@ VolatileLines VolatileLines::FromText(const QByteArray &text, const QString &sou
         QRegularExpression expression(pattern);
         if (!expression.isValid())
             throw BadExpression(sourceName, lineNumber, pattern, expression);
-        patterns.push_back({std::move(expression), pattern});
+        patterns.push_back({std::move(expression), pattern, lineNumber});
     }
     VolatileLines lines;
+    lines.sourceName_ = sourceName;
     lines.patterns_ = Combine(patterns);
     lines.firstCharacters_ = FirstCharacters(patterns);
+    lines.sources_ = std::move(patterns);
     return lines;
 }
 
@@ -156,10 +157,34 @@ bool VolatileLines::matches(QByteArrayView line) const
         utf8 = QString::fromUtf8(line);
     const QStringView text = utf8.isNull() ? QStringView(latin1.constData(), latin1.size()) : QStringView(utf8);
     for (const QRegularExpression &expression : patterns_) {
-        if (expression.match(text, 0, QRegularExpression::NormalMatch,
-                             QRegularExpression::DontCheckSubjectStringMatchOption)
-                .hasMatch())
+        const QRegularExpressionMatch match = expression.match(text, 0, QRegularExpression::NormalMatch,
+                                                               QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.isValid())
+            throwUndecided(text);
+        if (match.hasMatch())
             return true;
     }
     return false;
+}
+
+void VolatileLines::throwUndecided(QStringView line) const
+{
+    const auto undecided = [line](const Source &source) {
+        return !source.expression.match(line, 0, QRegularExpression::NormalMatch,
+                                        QRegularExpression::DontCheckSubjectStringMatchOption)
+                    .isValid();
+    };
+    const auto source = std::find_if(sources_.begin(), sources_.end(), undecided);
+    const QString shown = line.size() > 80 ? line.left(80).toString() + QStringLiteral("...") : line.toString();
+    // One arg() call, so a "%" in the pattern or the line is never taken for a placeholder.
+    if (source == sources_.end())
+        throw VolatileLinesError(QStringLiteral("%1: the expressions take too long to decide on the line \"%2\"; "
+                                                "nothing was compared")
+                                     .arg(sourceName_, shown)
+                                     .toStdString());
+    throw VolatileLinesError(
+        QStringLiteral("%1, line %2: \"%3\" takes too long to decide on the line \"%4\" (it backtracks without "
+                       "end); nothing was compared: rewrite the expression")
+            .arg(sourceName_, QString::number(source->lineNumber), source->text, shown)
+            .toStdString());
 }

@@ -15,8 +15,9 @@ QString DiffIgnoreFilePath(const QString &programFolder);
 // `fallbackFolder`; empty `fallbackFolder`: nowhere else.
 QString DiffIgnoreFilePath(const QString &programFolder, const QString &fallbackFolder);
 
-// A line of the ignore file that is not a regular expression, or a file that
-// cannot be read; the message names the file and the line.
+// A line of the ignore file that is not a regular expression, an expression
+// the regular expression library gives up on for a line (it backtracks without
+// end), or a file that cannot be read; the message names the file and the line.
 class VolatileLinesError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -27,6 +28,13 @@ public:
 // comparison.
 class VolatileLines {
 public:
+    // One expression as the file gives it.
+    struct Source {
+        QRegularExpression expression;
+        QString text;
+        int lineNumber;
+    };
+
     // No line is volatile (`--all-lines`).
     VolatileLines() = default;
 
@@ -35,13 +43,22 @@ public:
     static VolatileLines FromFile(const QString &path);
     static VolatileLines FromText(const QByteArray &text, const QString &sourceName);
 
+    // Throws VolatileLinesError when an expression cannot decide on the line
+    // within the library's step limit: counting such a line as not volatile
+    // would silently change the comparison.
     bool matches(QByteArrayView line) const;
     bool empty() const { return patterns_.empty(); }
+    // Where the expressions came from, for messages.
+    const QString &sourceName() const { return sourceName_; }
     // A quick first test of `matches`: false for a line no expression can match
     // because of its first character.
     bool couldMatch(QByteArrayView line) const;
 
 private:
+    [[noreturn]] void throwUndecided(QStringView line) const;
+
+    QString sourceName_;
+    std::vector<Source> sources_;  // as written, to name the one at fault
     std::vector<QRegularExpression> patterns_;  // those that allow it joined into one alternation
     // When every expression needs a line to start with one of a few ASCII
     // characters: those, so that other lines are never tried.

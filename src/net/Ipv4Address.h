@@ -18,3 +18,9 @@ struct Ipv4Address {
 // names are not resolved. 255.255.255.255 is refused, because inet_addr
 // cannot tell it from a failure and the dialogs have always refused it.
 std::optional<Ipv4Address> ParseIpv4Address(const QByteArray &text);
+
+// As ParseIpv4Address, but the whole text must be the address: inet_addr
+// stops at a blank and ignores whatever follows it ("10.0.0.1 x", a line
+// break), which must never pass for the address where a target is kept,
+// compared and used to name a host key.
+std::optional<Ipv4Address> ParseWholeIpv4Address(const QByteArray &text);

@@ -82,18 +82,15 @@ public:
     SshRunConnection(const SshRunConnection &) = delete;
     SshRunConnection &operator=(const SshRunConnection &) = delete;
 
-    void connect(const QByteArray &target, uint16_t port)
+    void connect(Ipv4Address address, uint16_t port)
     {
         checkBounds(QStringLiteral("the connect"));
-        const std::optional<Ipv4Address> address = ParseIpv4Address(target);
-        if (!address)
-            throw RunEnded{QStringLiteral("not reachable: \"%1\" is no IPv4 address").arg(QString::fromUtf8(target))};
         try {
-            socket_ = ConnectTcp(*address, port, std::min(limits_.wait, overall_.left()));
+            socket_ = ConnectTcp(address, port, std::min(limits_.wait, overall_.left()));
             connectedFd_ = socket_.fd();
         } catch (const NetworkError &error) {
             throw RunEnded{QStringLiteral("not reachable: %1 port %2: %3")
-                               .arg(QString::fromLatin1(address->dotted()))
+                               .arg(QString::fromLatin1(address.dotted()))
                                .arg(port)
                                .arg(QString::fromLocal8Bit(error.what()))};
         }
@@ -302,10 +299,17 @@ bool LineRuns(const ATCommand &dialogue, int lineIndex, const QByteArray &captur
 void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnvironment &env,
                  const SshRunLimits &limits, TaskRunReport &report)
 {
+    // The key is kept and looked up under the address the run connects to,
+    // however the target was written.
+    const std::optional<Ipv4Address> address = ParseWholeIpv4Address(task.TargetIp);
+    if (!address)
+        throw RunEnded{QStringLiteral("not reachable: \"%1\" is not an IPv4 address")
+                           .arg(QString::fromUtf8(task.TargetIp.toPercentEncoding(".")))};
+    report.target = address->dotted();
     SshRunConnection connection(limits, env.stop);
-    connection.connect(task.TargetIp, env.sshPort);
+    connection.connect(*address, env.sshPort);
     connection.handshake();
-    CheckHostKey(env.programFolder, task.TargetIp, env.sshPort, connection.hostKey(), report.newHostKey);
+    CheckHostKey(env.programFolder, report.target, env.sshPort, connection.hostKey(), report.newHostKey);
     connection.logIn(task.SshUser, task.SshPassword);
     SshRunLoggedIn = true;
 

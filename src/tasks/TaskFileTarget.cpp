@@ -2,6 +2,7 @@
 
 #include "net/Ipv4Address.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -47,10 +48,10 @@ std::variant<QByteArray, QString> Resolve(const QByteArray &name)
 
 std::variant<QByteArray, QString> TaskTargetAddress(const QByteArray &target, std::chrono::milliseconds limit)
 {
-    if (ParseIpv4Address(target))
-        return target;
-    if (target.contains('\0'))
-        return QStringLiteral("the name holds a NUL character");
+    if (const auto address = ParseWholeIpv4Address(target))
+        return address->dotted();
+    if (std::any_of(target.begin(), target.end(), [](char c) { return uchar(c) <= ' ' || c == '\x7f'; }))
+        return QStringLiteral("it holds a blank or a control character");
     auto lookup = std::make_shared<Lookup>();
     std::thread([lookup, target] {
         auto result = Resolve(target);

@@ -157,11 +157,11 @@ TaskRunReport TelnetTaskRun::Run()
 
 bool TelnetTaskRun::Connect()
 {
-    const std::optional<Ipv4Address> address = ParseIpv4Address(task_.TargetIp);
+    const std::optional<Ipv4Address> address = ParseWholeIpv4Address(task_.TargetIp);
     if (!address) {
         const std::lock_guard lock(lock_);
         End(Phase::Failed, QStringLiteral("not reachable: \"%1\" is not an IPv4 address")
-                               .arg(QString::fromLocal8Bit(task_.TargetIp)));
+                               .arg(QString::fromUtf8(task_.TargetIp.toPercentEncoding("."))));
         return false;
     }
     try {

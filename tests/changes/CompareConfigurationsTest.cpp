@@ -108,6 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.title); });
 
 // Task runs compare on threads of their own, sharing one set of expressions.
+TEST(CompareConfigurationsTimeTest, ExpressionsThatOutlastTheTimeLimitStopTheComparison)
+{
+    const VolatileLines lines = VolatileLines::FromText("^ntp clock-period\n", "/opt/tessaly/DiffIgnore.txt");
+    try {
+        CompareConfigurations("ntp clock-period 1\nhostname a\n", "ntp clock-period 2\nhostname b\n", lines, 3,
+                              std::chrono::milliseconds(0));
+        FAIL() << "the comparison went on past its limit";
+    } catch (const VolatileLinesError &error) {
+        EXPECT_STREQ(error.what(), "/opt/tessaly/DiffIgnore.txt: the expressions took longer than 0 s on these "
+                                   "configurations; nothing was compared: make them simpler");
+    }
+}
+
 TEST(CompareConfigurationsThreadsTest, ConcurrentComparisonsAgree)
 {
     QByteArray before;

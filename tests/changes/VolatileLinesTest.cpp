@@ -103,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CrLfFileCountsLines", "^a\r\n\r\n*x\r\n", {"line 3", "\"*x\"", "quantifier does not follow"}}),
     [](const auto &info) { return std::string(info.param.title); });
 
+TEST(VolatileLinesTest, AnExpressionThatCannotDecideOnALineStopsTheComparisonNamingIt)
+{
+    const VolatileLines lines = VolatileLines::FromText("^ntp clock-period \\d+$\n^(a|aa)+$\n", "DiffIgnore.txt");
+    EXPECT_TRUE(lines.matches("ntp clock-period 17179869"));
+    try {
+        lines.matches(QByteArray(40, 'a') + 'b');
+        FAIL() << "a line the library gave up on passed for a line that is not volatile";
+    } catch (const VolatileLinesError &error) {
+        EXPECT_EQ(std::string(error.what()).find("DiffIgnore.txt, line 2: \"^(a|aa)+$\" takes too long to decide on "
+                                                 "the line \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\""),
+                  0u)
+            << error.what();
+    }
+}
+
 TEST(VolatileLinesFileTest, MissingFileThrowsNamingIt)
 {
     QTemporaryDir dir;

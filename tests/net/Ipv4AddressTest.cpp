@@ -61,4 +61,28 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"TooBigForThirtyTwoBits", "4294967296", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
+class ParseWholeIpv4 : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ParseWholeIpv4, TakesTheTextOnlyWhenAllOfItIsTheAddress)
+{
+    const AddressCase &c = GetParam();
+    const std::optional<Ipv4Address> parsed = ParseWholeIpv4Address(c.text);
+    ASSERT_EQ(parsed.has_value(), c.dotted.has_value());
+    if (parsed) {
+        EXPECT_EQ(parsed->dotted(), *c.dotted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ParseWholeIpv4,
+    ::testing::Values(AddressCase{"Dotted", "10.0.0.1", "10.0.0.1"},
+                      AddressCase{"OctalAndHexadecimalAsInetAddrReadsThem", "0177.0.0.0x1", "127.0.0.1"},
+                      AddressCase{"TrailingBlank", "10.0.0.1 ", std::nullopt},
+                      AddressCase{"TextAfterABlank", "10.0.0.1 router", std::nullopt},
+                      AddressCase{"LineBreakAndAForgedEntry", "10.0.0.1\nevil ssh-ed25519 AAAA", std::nullopt},
+                      AddressCase{"Tab", "10.0.0.1\t", std::nullopt},
+                      AddressCase{"HostName", "core-sw-1", std::nullopt},
+                      AddressCase{"AllOnes", "255.255.255.255", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

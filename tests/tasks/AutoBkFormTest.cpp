@@ -127,6 +127,10 @@ const Fault BackupDataExists = [](TAutoBkForm &, TaskModel &, const QString &pro
 const Fault UnknownHost = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
     wizard.Target->setText(QStringLiteral("no-such-device"));
 };
+// inet_addr would take the address and ignore what follows the blank.
+const Fault TextAfterTheAddress = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.Target->setText(QStringLiteral("10.0.0.1 core-sw"));
+};
 const Fault NoDialogue = [](TAutoBkForm &, TaskModel &tasks, const QString &) { tasks.DropDialogue(); };
 // A second before the wizard's clock.
 const Fault StartPassed = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
@@ -193,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Data table can not be created!"},
         ValidationCase{"EmptyTarget", {Empty(&TAutoBkForm::Target)}, "Target ip error or null!"},
         ValidationCase{"UnresolvableTarget", {UnknownHost}, "Target ip error or null!"},
+        ValidationCase{"TextAfterTheTargetAddress", {TextAfterTheAddress}, "Target ip error or null!"},
         ValidationCase{"TargetBeforeDialogue", {Empty(&TAutoBkForm::Target), NoDialogue}, "Target ip error or null!"},
         ValidationCase{"NoDialogue", {NoDialogue}, "No command is ready to be sent!"},
         ValidationCase{"DialogueBeforeAlarm", {NoDialogue, Empty(&TAutoBkForm::KWEdit)},

@@ -186,25 +186,53 @@ TEST_F(SshTaskRunTest, AHostKeySeenForTheFirstTimeIsKeptAndThenKnown)
     EXPECT_EQ(folder.read("TaskRuns.log").count(kept), 1) << folder.read("TaskRuns.log").constData();
 }
 
-TEST_F(SshTaskRunTest, AChangedHostKeyEndsTheRunBeforeLoginWithNothingStored)
+// However the target of the second run is written, its key is the one kept
+// for the address it connects to.
+struct TargetSpelling {
+    std::string name;
+    QByteArray target;
+};
+
+void PrintTo(const TargetSpelling &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SshChangedHostKey : public SshTaskRunTest, public ::testing::WithParamInterface<TargetSpelling> {};
+
+TEST_P(SshChangedHostKey, EndsTheRunBeforeLoginWithNothingStored)
 {
     OpensshServer server(OpensshServer::ForcedScript{NamingDevice, {}});
     const std::vector<DialogueLine> dialogue{{Wildcard, "show version"}};
     ASSERT_TRUE(run(dialogue).succeeded);
     const QByteArray keptKeys = folder.read("known_hosts");
     server.restartWithNewHostKey();
+    ATTask task = BackupTask();
+    task.TargetIp = GetParam().target;
 
-    const TaskRunReport report = run(dialogue);
+    const TaskRunReport report = run(dialogue, task);
 
     EXPECT_FALSE(report.succeeded);
-    EXPECT_TRUE(report.failure.startsWith("host key changed")) << report.failure.toStdString();
-    EXPECT_TRUE(report.failure.contains(QString::fromLatin1(server.hostKeyFingerprint())))
+    EXPECT_TRUE(report.failure.startsWith("host key changed") || report.failure.startsWith("not reachable: "))
         << report.failure.toStdString();
+    EXPECT_FALSE(report.failure.contains("login")) << report.failure.toStdString();
+    if (report.failure.startsWith("host key changed")) {
+        EXPECT_TRUE(report.failure.contains(QString::fromLatin1(server.hostKeyFingerprint())))
+            << report.failure.toStdString();
+    }
     EXPECT_TRUE(report.capture.isEmpty());
     EXPECT_FALSE(report.stored.has_value());
     EXPECT_EQ(storedCount(), 1);
     EXPECT_EQ(folder.read("known_hosts"), keptKeys);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SshChangedHostKey,
+                         ::testing::Values(TargetSpelling{"AsKept", "127.0.0.1"},
+                                           TargetSpelling{"Octal", "0177.0.0.1"},
+                                           TargetSpelling{"TrailingBlank", "127.0.0.1 "},
+                                           TargetSpelling{"LineBreakWithAForgedEntry",
+                                                          "127.0.0.1\n127.0.0.1 ssh-ed25519 AAAA"}),
+                         [](const auto &info) { return info.param.name; });
 
 TEST_F(SshTaskRunTest, ADamagedStoreOfHostKeysEndsTheRunUncheckedAndStaysAsItWas)
 {

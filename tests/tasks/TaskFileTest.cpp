@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"NoMailAtAll", TelnetTask + "[Alarm]\nMailChanges=NO\n", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(TaskFileTest, AnAddressIsKeptInItsDottedForm)
+{
+    const TaskFileResult result = read(QByteArray(TelnetTask).replace("Target=192.0.2.10", "Target=0300.0x0.02.012"));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_EQ(result.task->task.TargetIp, "192.0.2.10");
+}
+
 TEST_F(TaskFileTest, WaitsOfASlowDeviceAreTaken)
 {
     const TaskFileResult result =
@@ -241,6 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"MethodUnknown", TelnetTask, "Method=Telnet", "Method=FTP", "[Task] Method must be Telnet or SSH"},
         BadFileCase{"TargetMissing", TelnetTask, "Target=192.0.2.10\n", "", "[Task] Target is missing"},
         BadFileCase{"TargetEmpty", TelnetTask, "Target=192.0.2.10", "Target=", "[Task] Target is empty"},
+        BadFileCase{"TargetWithATrailingBlank", TelnetTask, "Target=192.0.2.10", "Target=\"192.0.2.10 \"",
+                    "[Task] Target \"192.0.2.10 \" is no IPv4 address and no host name that resolves: it holds a "
+                    "blank or a control character"},
+        BadFileCase{"TargetWithTextAfterTheAddress", TelnetTask, "Target=192.0.2.10", "Target=192.0.2.10 core-sw",
+                    "[Task] Target \"192.0.2.10 core-sw\" is no IPv4 address and no host name that resolves"},
         BadFileCase{"TargetUnresolvable", TelnetTask, "Target=192.0.2.10", "Target=no-such-device.invalid",
                     "[Task] Target \"no-such-device.invalid\" is no IPv4 address and no host name that resolves"},
         BadFileCase{"SshUserMissing", SshTask, "SshUser=netops\n", "", "[Task] SshUser is missing"},
