@@ -149,10 +149,12 @@ for relative in "${data_files[@]}"; do
     fi
 done
 
-# Every content a file of the install may hold while the copies are made: a
-# kill at any point leaves each file matching a record.
-{
+# Manifest lines: the earlier records of every path for which `$1 PATH` holds,
+# then the new content of every shipped file the install writes or has.
+records() {
+    local relative sum
     for relative in "${!installed[@]}"; do
+        "$1" "$relative" || continue
         for sum in ${installed[$relative]}; do
             printf '%s  %s\n' "$sum" "$relative"
         done
@@ -160,7 +162,14 @@ done
     for relative in "${data_files[@]}"; do
         [[ ${action[$relative]} == keep ]] || printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
     done
-} | write_manifest
+}
+
+# Every content a file of the install may hold while the copies are made: a
+# kill at any point leaves each file matching a record.
+every_path() {
+    true
+}
+records every_path | write_manifest
 
 # A NAME.new made by an earlier install is only clutter once NAME holds the
 # same content.
@@ -194,17 +203,9 @@ done
 # changed keeps the record of what the install wrote there, so an edit undone
 # is recognised; a path no longer shipped keeps its record while its file is
 # there, in case it is shipped again.
-{
-    for relative in "${!installed[@]}"; do
-        [[ -f $program_dir/$relative ]] || continue
-        [[ -z ${action[$relative]-} || ${action[$relative]} == keep ]] || continue
-        for sum in ${installed[$relative]}; do
-            printf '%s  %s\n' "$sum" "$relative"
-        done
-    done
-    for relative in "${data_files[@]}"; do
-        [[ ${action[$relative]} == keep ]] || printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
-    done
-} | write_manifest
+kept_or_no_longer_shipped() {
+    [[ -f $program_dir/$1 ]] && [[ -z ${action[$1]-} || ${action[$1]} == keep ]]
+}
+records kept_or_no_longer_shipped | write_manifest
 
 echo "Tessaly is installed in $program_dir"

@@ -9,13 +9,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ChildProcesses.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -212,25 +213,7 @@ TEST_F(KnownHostsTest, WritersInSeveralProcessesLoseNoEntry)
 {
     constexpr int Processes = 4;
     constexpr int KeysEach = 30;
-    std::vector<pid_t> children;
-    for (int p = 0; p < Processes; ++p) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            try {
-                KeepWritersKeys(folder.path(), p, KeysEach);
-            } catch (const KnownHostsError &) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    RunInChildProcesses(Processes, [this](int p) { KeepWritersKeys(folder.path(), p, KeysEach); });
 
     ExpectEveryWritersKeys(store, Processes, KeysEach);
 }

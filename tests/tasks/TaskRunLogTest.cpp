@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "ChildProcesses.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -248,21 +248,7 @@ TEST_F(TaskRunLogFile, SeveralProcessesAppendingAtOnceLoseNoLine)
 {
     constexpr int Processes = 4;
     constexpr int Lines = 200;
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < Processes; ++writer) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            AppendLines(folder.path(), writer, Lines);
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    RunInChildProcesses(Processes, [this](int writer) { AppendLines(folder.path(), writer, Lines); });
     expectWholeLines(Processes, Lines);
 }
 
