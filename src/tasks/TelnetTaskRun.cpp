@@ -157,6 +157,11 @@ TaskRunReport TelnetTaskRun::Run()
 
 bool TelnetTaskRun::Connect()
 {
+    {
+        const std::lock_guard lock(lock_);
+        if (Finished())
+            return false;  // stopped before it began
+    }
     const std::optional<Ipv4Address> address = ParseWholeIpv4Address(task_.TargetIp);
     if (!address) {
         const std::lock_guard lock(lock_);
