@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -155,6 +156,12 @@ int OpensshServer::runningCommands() const
     return running;
 }
 
+QByteArray OpensshServer::log() const
+{
+    QFile file(dir_.filePath(QStringLiteral("sshd.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray OpensshServer::user()
 {
     return FromEnvironment("TESSALY_TEST_SSH_USER");
@@ -230,7 +237,7 @@ void OpensshServer::start()
 
     // sshd re-executes itself for every connection, so it wants an absolute path.
     server_.setProgram(QStringLiteral("/usr/sbin/sshd"));
-    server_.setArguments({"-D", "-e", "-f", configPath});
+    server_.setArguments({"-D", "-E", dir_.filePath(QStringLiteral("sshd.log")), "-f", configPath});
     server_.setProcessChannelMode(QProcess::ForwardedChannels);
     server_.start();
     if (!server_.waitForStarted(10'000))
@@ -239,6 +246,7 @@ void OpensshServer::start()
     case ServerStart::Listening:
         return;
     case ServerStart::Ended:
+        showLog();
         throw std::runtime_error("sshd ended with code " + std::to_string(server_.exitCode())
                                  + " before listening on 127.0.0.1:22 (its log is above; " + WrapperHint + ")");
     case ServerStart::Silent:
@@ -257,4 +265,13 @@ void OpensshServer::stop()
         server_.kill();
         server_.waitForFinished(10'000);
     }
+    showLog();
+}
+
+void OpensshServer::showLog()
+{
+    // Where a failed test's reader looks for it; shown once.
+    const QByteArray logged = log();
+    std::fwrite(logged.constData(), 1, static_cast<size_t>(logged.size()), stderr);
+    QFile::remove(dir_.filePath(QStringLiteral("sshd.log")));
 }

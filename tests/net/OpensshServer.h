@@ -10,7 +10,8 @@
 // OpenSSH's sshd on 127.0.0.1:22 while alive: a real SSH server with a host
 // key of its own, taking password logins for the throwaway account that
 // in_private_ssh_host.sh makes. Run the test under that wrapper (root, private
-// network and mount namespaces); sshd's log goes to stderr.
+// network and mount namespaces); sshd's log is kept (see log()) and goes to
+// stderr when the server stops.
 class OpensshServer {
 public:
     enum class Shell {
@@ -60,6 +61,10 @@ public:
     // shells and commands. A session whose command has ended shows no more.
     int runningCommands() const;
 
+    // What sshd and its sessions have logged so far, at LogLevel VERBOSE:
+    // "Received disconnect from ..." says a client ended its session itself.
+    QByteArray log() const;
+
     // The throwaway account, from in_private_ssh_host.sh's environment.
     static QByteArray user();
     static QByteArray password();
@@ -71,6 +76,7 @@ private:
     void makeHostKey();
     void start();
     void stop();
+    void showLog();
 
     QString keyType_;
     Shell shell_;
