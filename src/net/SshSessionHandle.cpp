@@ -45,6 +45,12 @@ void SshSessionHandle::setWaitLimit(std::chrono::milliseconds waitLimit)
         libssh2_session_set_timeout(session_, std::max<long>(waitLimit.count(), 1));
 }
 
+void SshSessionHandle::setBlocking(bool blocking)
+{
+    if (session_)
+        libssh2_session_set_blocking(session_, blocking ? 1 : 0);
+}
+
 bool SshSessionHandle::handshake(int socket)
 {
     established_ = libssh2_session_handshake(session_, socket) == 0;

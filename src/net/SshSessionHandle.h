@@ -35,6 +35,9 @@ public:
     // How long each later blocking call may wait in all; at least a
     // millisecond, as libssh2 reads zero as no limit at all.
     void setWaitLimit(std::chrono::milliseconds waitLimit);
+    // Non-blocking calls return LIBSSH2_ERROR_EAGAIN instead of waiting; a
+    // session starts blocking.
+    void setBlocking(bool blocking);
     // The SSH handshake on the connected socket; whether it succeeded.
     bool handshake(int socket);
     // The server's host key after the handshake.

@@ -2,25 +2,18 @@
 
 #include "net/Deadline.h"
 #include "net/NetworkError.h"
-#include "net/ReadBudget.h"
 #include "terminal/TypedLine.h"
 #include "uikit/Messages.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <libssh2.h>
 
-#include <algorithm>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
 constexpr uint16_t SshPort = 22;
-constexpr qsizetype LoginReadLimit = 50;
-constexpr qsizetype AnswerReadLimit = 16384;
-
-bool HasPrompt(const QString &text)
-{
-    return text.contains(u'$') || text.contains(u'#');
-}
 
 QString HostKeyChangedWarning(const QByteArray &address, const SshHostKey &kept, const SshHostKey &offered,
                               const QString &storePath)
@@ -51,16 +44,22 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
         ShowMessage(QStringLiteral("SSH connection initialization failed!"));
         return false;
     }
-    close();
-    if (!connectSteps(address, user, password)) {
-        close();
+    Close();
+    // What a failed attempt made goes with it, channel first.
+    SocketHandle SshSocket;
+    SshSessionHandle SshSession(limits_.wait);
+    SshChannelHandle SshChannel;
+    if (!connectSteps(address, user, password, SshSocket, SshSession, SshChannel))
         return false;
-    }
-    loginRead();
+    stream_ = std::make_unique<SshShellStream>(
+        std::move(SshSocket), std::move(SshSession), std::move(SshChannel),
+        [this](const QByteArray &batch) { showInPane(decoder_.decode(batch)); },
+        [this](const QString &failure) { sessionEnded(failure); });
     return true;
 }
 
-bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password)
+bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password,
+                               SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel)
 {
     try {
         SshSocket = ConnectTcp(address, SshPort, limits_.wait);
@@ -68,12 +67,11 @@ bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, cons
         ShowMessage(QStringLiteral("Fail to connect!"));
         return false;
     }
-    SshSession = SshSessionHandle(limits_.wait);
     if (SshSession.isNull() || !SshSession.handshake(SshSocket.fd())) {
         ShowMessage(QStringLiteral("Fail to establish SSH session!"));
         return false;
     }
-    if (!hostKeyAccepted(address.dotted()))
+    if (!hostKeyAccepted(SshSession, address.dotted()))
         return false;
     if (libssh2_userauth_password_ex(SshSession.get(), user.constData(), static_cast<unsigned>(user.size()),
                                      password.constData(), static_cast<unsigned>(password.size()), nullptr)
@@ -99,7 +97,7 @@ bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, cons
     return true;
 }
 
-bool SshTerminal::hostKeyAccepted(const QByteArray &address)
+bool SshTerminal::hostKeyAccepted(const SshSessionHandle &SshSession, const QByteArray &address)
 {
     const SshHostKey offered = SshSession.hostKey();
     try {
@@ -122,34 +120,17 @@ bool SshTerminal::hostKeyAccepted(const QByteArray &address)
     return false;
 }
 
-void SshTerminal::loginRead()
-{
-    // Each read is bounded, but a device that talks without a prompt would
-    // decide how many there are.
-    ReadBudget budget(limits_.loginTime, limits_.loginBytes);
-    // The whole pane counts: a prompt from before the connect ends the read after one block.
-    const bool paneHadPrompt = HasPrompt(pane_.configurationText());
-    while (!budget.exhausted()) {
-        const QByteArray block =
-            read(std::min(LoginReadLimit, budget.bytesLeft()), std::min(limits_.wait, budget.timeLeft()));
-        if (block.isEmpty())
-            return;
-        budget.spend(block.size());
-        const QString text = decoder_.decode(block);
-        showInPane(text);
-        if (paneHadPrompt || HasPrompt(text))
-            return;
-    }
-}
-
 void SshTerminal::MyConfKeyPress(QChar typed)
 {
-    if (!SshChannel)
+    if (!isActive())
         return;
     switch (typed.unicode()) {
     case TypedKey::Enter:
-        if (!line_.isEmpty())
-            sendLine();
+        if (!line_.isEmpty()) {
+            // Characters beyond ASCII go out as their UTF-8 bytes.
+            stream_->send(line_.toUtf8() + "\r\n");
+            line_.clear();
+        }
         break;
     case TypedKey::Backspace:
         DropLastCharacter(line_);
@@ -162,59 +143,28 @@ void SshTerminal::MyConfKeyPress(QChar typed)
     pane_.moveCaretToEnd();
 }
 
-void SshTerminal::sendLine()
-{
-    // Characters beyond ASCII go out as their UTF-8 bytes.
-    write(line_.toUtf8() + "\r\n");
-    const QByteArray answer = read(AnswerReadLimit, limits_.wait);
-    if (!answer.isEmpty()) {
-        showInPane(decoder_.decode(answer));
-        // A device that pages its output shows the next page.
-        write(" ");
-        showInPane(decoder_.decode(read(AnswerReadLimit, limits_.wait)));
-    }
-    line_.clear();
-}
-
-void SshTerminal::write(const QByteArray &bytes)
-{
-    // A device that takes a few bytes at a time must not stretch the line's wait.
-    const Deadline deadline(limits_.wait);
-    qsizetype written = 0;
-    while (written < bytes.size() && !deadline.passed()) {
-        SshSession.setWaitLimit(deadline.left());
-        const ssize_t sent = libssh2_channel_write(SshChannel.get(), bytes.constData() + written,
-                                                   static_cast<size_t>(bytes.size() - written));
-        if (sent <= 0)
-            return;
-        written += sent;
-    }
-}
-
-QByteArray SshTerminal::read(qsizetype limit, std::chrono::milliseconds wait)
-{
-    SshSession.setWaitLimit(wait);
-    QByteArray buffer(limit, Qt::Uninitialized);
-    const ssize_t received = libssh2_channel_read(SshChannel.get(), buffer.data(), static_cast<size_t>(limit));
-    if (received <= 0)
-        return {};
-    buffer.truncate(received);
-    return buffer;
-}
-
 void SshTerminal::showInPane(const QString &text)
 {
     if (!text.isEmpty())
         output_.append(text);
 }
 
-void SshTerminal::close()
+void SshTerminal::sessionEnded(const QString &failure)
 {
-    // The last read may have left only what remained of the login read's time.
-    SshSession.setWaitLimit(limits_.wait);
-    SshChannel.reset();
-    SshSession.end();
-    SshSocket.close();
-    // The ended connection's last, unfinished character still shows; the next starts afresh.
+    // The ended session's last, unfinished character still shows; the next starts afresh.
     showInPane(decoder_.finish());
+    const QString line = failure.isEmpty() ? QStringLiteral("The device closed the SSH session.")
+                                           : QStringLiteral("The SSH session broke off: %1").arg(failure);
+    const bool atLineStart = pane_.document()->lastBlock().length() <= 1;
+    showInPane((atLineStart ? QString() : QStringLiteral("\n")) + line + u'\n');
+}
+
+void SshTerminal::Close()
+{
+    if (!stream_)
+        return;
+    const bool wasOpen = stream_->isOpen();
+    stream_.reset();
+    if (wasOpen)
+        showInPane(decoder_.finish());
 }

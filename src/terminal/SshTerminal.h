@@ -4,6 +4,7 @@
 #include "net/Ipv4Address.h"
 #include "net/KnownHosts.h"
 #include "net/SshSessionHandle.h"
+#include "net/SshShellStream.h"
 #include "net/TcpConnection.h"
 #include "workspace/pane/DeviceTextAppender.h"
 
@@ -12,13 +13,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class ConfigPane;
 
 // The configuration pane as an SSH terminal: a password login, a pseudo-
-// terminal and a shell, the login output in the pane; then each typed line is
-// sent on Enter and the device's answer read into the pane. Everything runs on
-// the GUI thread, so every wait is bounded (see Limits).
+// terminal and a shell; from then on what the device sends is appended to the
+// pane as it arrives, and each typed line is sent on Enter. Everything runs
+// on the GUI thread: the connect steps wait within Limits, the shell's
+// traffic never waits (see SshShellStream).
 class SshTerminal {
 public:
     // Asked about a host key never seen for the address; true keeps it and goes on.
@@ -26,41 +29,36 @@ public:
 
     // The program uses the defaults; tests shorten them.
     struct Limits {
-        // Each connect step, each read and each sent line.
+        // Each connect step.
         std::chrono::milliseconds wait = SshWaitLimit;
-        // The login read ends after this long in all or after this many bytes,
-        // whichever comes first, even if the device keeps talking without a
-        // prompt; what is left comes with the next Enter.
-        std::chrono::milliseconds loginTime{10'000};
-        qsizetype loginBytes = 64 * 1024;
     };
 
     SshTerminal(ConfigPane &pane, KnownHosts knownHosts, NewHostKeyQuestion acceptNewHostKey);
     void setLimits(const Limits &limits) { limits_ = limits; }
 
-    // Logs in and reads the login output into the pane; whether the terminal
-    // is now active. A failure shows its message, releases what this attempt
-    // made and leaves the terminal inactive; the previous connection is closed
-    // once the new one starts to be made.
+    // Logs in and starts the shell, whose output then flows into the pane;
+    // whether the terminal is now active. A failure shows its message,
+    // releases what this attempt made and leaves the terminal inactive; the
+    // previous session is shut down once the new one starts to be made.
     bool Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password);
-    bool isActive() const { return SshChannel != nullptr; }
+    // A shell runs; false again once the device has ended the session, which
+    // the pane then says in a line of its own.
+    bool isActive() const { return stream_ && stream_->isOpen(); }
     // The pane's typed-character handler; runs before the pane inserts the character.
     void MyConfKeyPress(QChar typed);
+    // Shuts the session down, telling the device, and frees it; harmless when
+    // there is none. The terminal is inactive afterwards.
+    void Close();
 
     // The characters typed since the last line was sent.
     const QString &SshLine() const { return line_; }
 
 private:
-    bool connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password);
-    bool hostKeyAccepted(const QByteArray &address);
-    void loginRead();
-    void sendLine();
-    void write(const QByteArray &bytes);
-    // At most `limit` bytes; empty at the end of the stream, on an error or
-    // when nothing came within `wait`.
-    QByteArray read(qsizetype limit, std::chrono::milliseconds wait);
+    bool connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password,
+                      SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel);
+    bool hostKeyAccepted(const SshSessionHandle &SshSession, const QByteArray &address);
     void showInPane(const QString &text);
-    void close();
+    void sessionEnded(const QString &failure);
 
     ConfigPane &pane_;
     DeviceTextAppender output_;
@@ -70,8 +68,6 @@ private:
     QString line_;
     // New for each connection.
     DeviceTextDecoder decoder_;
-    // Declared so that they go channel first, then session, then socket.
-    SocketHandle SshSocket;
-    SshSessionHandle SshSession;
-    SshChannelHandle SshChannel;
+    // Declared last: its handlers use the members above.
+    std::unique_ptr<SshShellStream> stream_;
 };

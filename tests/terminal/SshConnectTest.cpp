@@ -18,18 +18,9 @@ protected:
         answerNewHostKey(QMessageBox::Yes);
         connectToTestAccount();
     }
-    // Sends a harmless line until `text` is in the pane, for at most ten
-    // seconds (a bound, not a measure): a shell's output may come with the
-    // reads of a later Enter, as on any device, and a busy machine runs the
-    // shell late.
-    bool paneShowsAfterMoreLines(const QString &text)
+    bool paneShowsEventually(const QString &text)
     {
-        const QDeadlineTimer limit(10'000);
-        while (!pane().configurationText().contains(text) && !limit.hasExpired()) {
-            type(":");
-            press(Qt::Key_Return);
-        }
-        return pane().configurationText().contains(text);
+        return eventually([&] { return pane().configurationText().contains(text); });
     }
 
     OpensshServer server;
@@ -61,40 +52,35 @@ TEST_P(SshConnectPerKeyType, AFirstSeenKeyAcceptedIsKeptAndNotAskedAboutAgain)
 
 INSTANTIATE_TEST_SUITE_P(KeyTypes, SshConnectPerKeyType, ::testing::Values("ed25519", "ecdsa", "rsa"));
 
-TEST_F(SshConnect, LoginOutputStopsAtThePromptWithTheCaretAtTheEnd)
+TEST_F(SshConnect, LoginOutputArrivesByItselfWithTheCaretAtTheEnd)
 {
     connectAccepting();
     ASSERT_TRUE(terminal().isActive());
-    const QString text = pane().configurationText();
-    EXPECT_TRUE(text.endsWith("$ ")) << text.toStdString();
-    EXPECT_EQ(pane().textCursor().position(), text.size());
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("$ "); }))
+        << pane().configurationText().toStdString();
+    EXPECT_EQ(pane().textCursor().position(), pane().configurationText().size());
     EXPECT_EQ(windows.MainForm->focusWidget(), &pane());
     EXPECT_EQ(dialog().PwdIpt->text(), QString::fromUtf8(OpensshServer::password()))
         << "the fields keep their text until entered again";
 }
 
-// A banner longer than one login read, then the device's own prompt, both
-// on the pty before anything typed can reach it; what is typed is echoed.
+// A banner longer than a block, then the device's own prompt, both on the
+// pty before anything typed can reach it; what is typed is echoed.
 const QByteArray BannerThenPrompt = "printf 'Authorised access only; every session is recorded.\\nRouter# '\n"
                                     "exec cat >/dev/null\n";
 
-TEST_F(SshWindowsTest, APromptAlreadyInThePaneEndsTheLoginReadAfterOneBlock)
+TEST_F(SshWindowsTest, TheWholeLoginShowsWithoutAKeyWhateverThePaneHeld)
 {
     OpensshServer server(OpensshServer::ForcedScript{BannerThenPrompt});
-    pane().setConfigurationText("Router# show running-config\n");
-    const qsizetype before = pane().configurationText().size();
+    const QString before = "Router# show running-config\n";
+    pane().setConfigurationText(before);
     answerNewHostKey(QMessageBox::Yes);
     connectToTestAccount();
     ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    const QString added = pane().configurationText().sliced(before);
-    EXPECT_TRUE(added.startsWith("Authorised")) << added.toStdString();
-    EXPECT_LE(added.size(), 50) << added.toStdString();
-
-    // The rest of the login output comes with the first Enter.
-    type("x");
-    press(Qt::Key_Return);
-    const QString afterEnter = pane().configurationText().sliced(before + added.size());
-    EXPECT_TRUE(afterEnter.contains("\nRouter# ")) << afterEnter.toStdString();
+    const QString expected = before + "Authorised access only; every session is recorded.\nRouter# ";
+    EXPECT_TRUE(eventually([&] { return pane().configurationText() == expected; }))
+        << pane().configurationText().toStdString();
 }
 
 TEST_F(SshConnect, ACommandAndEnterShowItsOutput)
@@ -103,9 +89,8 @@ TEST_F(SshConnect, ACommandAndEnterShowItsOutput)
     type("echo tessaly-$((6*7))");
     press(Qt::Key_Return);
     EXPECT_TRUE(terminal().SshLine().isEmpty());
-    // Only the output can hold "tessaly-42", not the echo; the echo of the
-    // paging space may come before the output on its line.
-    EXPECT_TRUE(paneShowsAfterMoreLines("tessaly-42\n")) << pane().configurationText().toStdString();
+    // Only the output can hold "tessaly-42", not the echo.
+    EXPECT_TRUE(paneShowsEventually("tessaly-42\n")) << pane().configurationText().toStdString();
 }
 
 TEST_F(SshConnect, AWrongPasswordIsRefusedAndNothingIsActive)
@@ -177,121 +162,7 @@ TEST_F(SshConnect, CancelLeavesTheConnectionOpen)
     EXPECT_TRUE(terminal().isActive());
     type("echo still-$((6*7))");
     press(Qt::Key_Return);
-    EXPECT_TRUE(paneShowsAfterMoreLines("still-42\n")) << pane().configurationText().toStdString();
-}
-
-TEST_F(SshWindowsTest, AfterTheDeviceClosesEnterOnlyEmptiesTheLine)
-{
-    // The device ends its session right after its prompt. An open session
-    // would echo what is typed.
-    OpensshServer server(OpensshServer::ForcedScript{"printf 'Router$ '\n"});
-    answerNewHostKey(QMessageBox::Yes);
-    connectToTestAccount();
-    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    ASSERT_EQ(pane().configurationText(), "Router$ ");
-    ASSERT_TRUE(eventually([&] { return server.runningCommands() == 0; }));
-
-    type("show version");
-    press(Qt::Key_Return);
-    EXPECT_TRUE(terminal().SshLine().isEmpty());
-    EXPECT_TRUE(terminal().isActive());
-    EXPECT_EQ(pane().configurationText(), "Router$ show version\n") << "only what the user typed";
-    EXPECT_TRUE(captured.messages.isEmpty());
-}
-
-// Prints a prompt with neither "$" nor "#", then nothing for half a minute,
-// then "late" before it ends the session: a wait that ends by its limit ends
-// long before that.
-const QByteArray FallsSilent = "stty -echo\n"
-                               "printf 'Router>'\n"
-                               "sleep 30\n"
-                               "printf late\n";
-
-struct SilentDeviceCase {
-    const char *name;
-    QByteArray sshdConfig;
-    std::chrono::milliseconds waitLimit;
-};
-
-void PrintTo(const SilentDeviceCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class SilentDevice : public SshWindowsTest, public ::testing::WithParamInterface<SilentDeviceCase> {};
-
-TEST_P(SilentDevice, HoldsTheWindowOnlyForTheWaitLimit)
-{
-    const SilentDeviceCase &c = GetParam();
-    OpensshServer server(OpensshServer::ForcedScript{FallsSilent, c.sshdConfig});
-    terminal().setLimits({.wait = c.waitLimit});
-    answerNewHostKey(QMessageBox::Yes);
-    // The login read ends when nothing more comes.
-    connectToTestAccount();
-    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    EXPECT_EQ(pane().configurationText(), "Router>");
-
-    type("show version");
-    press(Qt::Key_Return);
-    EXPECT_TRUE(terminal().SshLine().isEmpty());
-    EXPECT_EQ(pane().configurationText(), "Router>show version\n") << "only what the user typed";
-    EXPECT_TRUE(captured.messages.isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Devices, SilentDevice,
-    ::testing::Values(SilentDeviceCase{"Silent", {}, std::chrono::milliseconds(1500)},
-                      // Traffic that carries no data does not make a wait any longer:
-                      // sshd asks every second whether the client is alive.
-                      SilentDeviceCase{"SilentButForKeepalives", "ClientAliveInterval 1\nClientAliveCountMax 100\n",
-                                       std::chrono::milliseconds(2500)}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-// Says "tick" every second for half a minute, then "done"; never a prompt.
-const QByteArray Ticks = "stty -echo\n"
-                         "i=0\n"
-                         "while [ $i -lt 30 ]; do printf 'tick '; sleep 1; i=$((i+1)); done\n"
-                         "printf done\n"
-                         "exec sleep 600\n";
-
-TEST_F(SshWindowsTest, ADeviceThatTicksWithoutAPromptEndsTheLoginReadAtItsTimeLimit)
-{
-    OpensshServer server(OpensshServer::ForcedScript{Ticks});
-    terminal().setLimits({.loginTime = std::chrono::milliseconds(3000)});
-    answerNewHostKey(QMessageBox::Yes);
-    dialog().setResult(QDialog::Rejected);
-    connectToTestAccount();
-
-    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    EXPECT_EQ(dialog().result(), QDialog::Accepted);
-    const QString login = pane().configurationText();
-    EXPECT_TRUE(login.startsWith("tick ")) << login.toStdString();
-    EXPECT_FALSE(login.contains("done")) << "the login read lasted as long as the device talked";
-
-    // As after a prompt without "$" or "#": Enter reads what came since.
-    type("x");
-    press(Qt::Key_Return);
-    EXPECT_GT(pane().configurationText().count("tick"), login.count("tick"))
-        << pane().configurationText().toStdString();
-}
-
-// A megabyte without a prompt as fast as it goes, with no output processing,
-// so a line ends in "\n" alone and the pane shows every byte as it came.
-const QByteArray Floods = "stty -echo -opost\n"
-                          "yes 'talking without a prompt' | head -c 1000000\n"
-                          "exec sleep 600\n";
-
-TEST_F(SshWindowsTest, AFastTalkerWithoutAPromptEndsTheLoginReadAtItsByteLimit)
-{
-    OpensshServer server(OpensshServer::ForcedScript{Floods});
-    const qsizetype byteLimit = 4025;  // not a multiple of a login read's 50 bytes
-    terminal().setLimits({.loginBytes = byteLimit});
-    answerNewHostKey(QMessageBox::Yes);
-    connectToTestAccount();
-
-    ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    const QString talk = QStringLiteral("talking without a prompt\n").repeated(200);
-    EXPECT_EQ(pane().configurationText(), talk.first(byteLimit));
+    EXPECT_TRUE(paneShowsEventually("still-42\n")) << pane().configurationText().toStdString();
 }
 
 // Latin-1 and UTF-8 mixed, as printf's octal escapes give them.
@@ -306,7 +177,21 @@ TEST_F(SshWindowsTest, TextThatIsNotUtf8ReachesThePaneAsLatin1)
     connectToTestAccount();
 
     ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    EXPECT_EQ(pane().configurationText(), "Entrée: café\nRéseau £\u0080# ");
+    const QString expected = "Entrée: café\nRéseau £\u0080# ";
+    EXPECT_TRUE(eventually([&] { return pane().configurationText() == expected; }))
+        << pane().configurationText().toStdString();
+}
+
+TEST_F(SshWindowsTest, ARefusedPseudoTerminalIsSaidAndLeavesTheTerminalInactive)
+{
+    OpensshServer server(OpensshServer::ForcedScript{"exec sleep 600\n", "PermitTTY no\n"});
+    answerNewHostKey(QMessageBox::Yes);
+    dialog().setResult(QDialog::Rejected);
+    connectToTestAccount();
+
+    EXPECT_EQ(captured.messages, QStringList{"Failed requesting pty"});
+    EXPECT_FALSE(terminal().isActive());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
 }
 
 TEST_F(SshWindowsTest, NothingListeningGivesFailToConnect)

@@ -47,13 +47,15 @@ void PrintTo(const KeyCase &c, std::ostream *out)
 
 class SshKeyHandling : public SshRecorded, public ::testing::WithParamInterface<KeyCase> {};
 
-// A line "end" sent after each case marks its end: whatever the case sent must come before it.
+// A line "end" sent after each case marks its end: whatever the case sent,
+// and nothing else, must come before it.
 TEST_P(SshKeyHandling, SendsWhatTheTableSays)
 {
     const KeyCase &c = GetParam();
     connectAccepting();
     ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-    ASSERT_TRUE(pane().configurationText().endsWith("rec$ ")) << pane().configurationText().toStdString();
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("rec$ "); }))
+        << pane().configurationText().toStdString();
 
     for (const Typing &step : c.typing) {
         if (const auto *text = std::get_if<const char *>(&step))
@@ -65,7 +67,7 @@ TEST_P(SshKeyHandling, SendsWhatTheTableSays)
     type("end");
     press(Qt::Key_Return);
 
-    const QByteArray expected = c.sent + c.lineAfterwards.toUtf8() + "end\r\n ";
+    const QByteArray expected = c.sent + c.lineAfterwards.toUtf8() + "end\r\n";
     EXPECT_EQ(recordedOnce(expected.size()).toHex(' '), expected.toHex(' '));
     EXPECT_EQ(pane().textCursor().position(), pane().configurationText().size());
 }
@@ -73,35 +75,36 @@ TEST_P(SshKeyHandling, SendsWhatTheTableSays)
 INSTANTIATE_TEST_SUITE_P(
     Keys, SshKeyHandling,
     ::testing::Values(
-        KeyCase{"LineThenCrLfThenOneSpace", {"show version", Qt::Key_Return}, "show version\r\n ", ""},
+        KeyCase{"LineThenCrLf", {"show version", Qt::Key_Return}, "show version\r\n", ""},
         KeyCase{"CharactersWaitForEnter", {"show"}, "", "show"},
         KeyCase{"SpacesAreCollectedLikeAnyCharacter", {" ", "sh ver"}, "", " sh ver"},
         KeyCase{"EnterOnAnEmptyLineSendsNothing", {Qt::Key_Return}, "", ""},
         KeyCase{"BackspaceOnAnEmptyLineSendsNothing", {Qt::Key_Backspace}, "", ""},
-        KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r\n ", ""},
-        KeyCase{"BeyondAsciiGoesAsUtf8", {"dir \u00fc", Qt::Key_Return}, "dir \xc3\xbc\r\n ", ""},
-        KeyCase{"TwoLinesEachWithTheirSpace", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\r\n b\r\n ", ""}),
+        KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r\n", ""},
+        KeyCase{"BeyondAsciiGoesAsUtf8", {"dir \u00fc", Qt::Key_Return}, "dir \xc3\xbc\r\n", ""},
+        KeyCase{"TwoLines", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\r\nb\r\n", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SshRecorded, BackspaceTakesOneCharacterFromTheLineAndOneFromThePane)
 {
     connectAccepting();
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("rec$ "); }));
     type("shox");
     press(Qt::Key_Backspace);
     EXPECT_EQ(terminal().SshLine(), "sho");
     EXPECT_TRUE(pane().configurationText().endsWith("rec$ sho")) << pane().configurationText().toStdString();
 }
 
-TEST_F(SshRecorded, TheAnswersToTheLineAndToTheSpaceReachThePane)
+TEST_F(SshRecorded, TheAnswerToALineReachesThePane)
 {
     connectAccepting();
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("rec$ "); }));
     const qsizetype before = pane().configurationText().size();
     type("show clock");
     press(Qt::Key_Return);
-    const QString added = pane().configurationText().mid(before);
-    // Typed characters, then what the two reads brought: the shell's answers.
-    EXPECT_TRUE(added.startsWith("show clock")) << added.toStdString();
-    EXPECT_TRUE(added.contains("got ")) << added.toStdString();
+    // Typed characters, then the shell's answer.
+    EXPECT_TRUE(eventually([&] { return pane().configurationText().mid(before) == "show clock\ngot 12\nrec$ "; }))
+        << pane().configurationText().mid(before).toStdString();
 }
 
 TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
@@ -112,12 +115,13 @@ TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
     ASSERT_TRUE(eventually([&] { return pane().configurationText().contains("Router>"); }));
     connectAccepting();
     ASSERT_TRUE(terminal().isActive());
+    ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("rec$ "); }));
 
     type("show version");
     press(Qt::Key_Return);
     EXPECT_TRUE(windows.TelnetDevForm->Terminal().TelnetLine().isEmpty());
     EXPECT_TRUE(terminal().SshLine().isEmpty());
-    EXPECT_EQ(recordedOnce(15), "show version\r\n ");
+    EXPECT_EQ(recordedOnce(14), "show version\r\n");
     EXPECT_TRUE(eventually([&] { return telnetDevice.received(0) == "show version\r\n"; }))
         << telnetDevice.received(0).toStdString();
 }
