@@ -90,8 +90,10 @@ void SshShellStream::pump()
         if (result <= 0)
             break;
     }
-    // The end of the stream or a broken session; a read that would wait is neither.
-    const bool ended = !more && result != LIBSSH2_ERROR_EAGAIN;
+    // The end of the stream or a broken session; a read that would wait is
+    // neither, nor is one that found only the session's own traffic.
+    const bool ended = !more && result != LIBSSH2_ERROR_EAGAIN
+                       && (result < 0 || libssh2_channel_eof(channel_.get()) != 0);
     const QString failure = ended && result < 0 ? LastError(session_.get()) : QString();
     if (!batch.isEmpty()) {
         QElapsedTimer handing;
