@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -161,6 +162,24 @@ TEST_F(SshShell, AReconnectAndCloseEachEndTheSessionBeforeThemTellingTheDevice)
     EXPECT_TRUE(eventually([&] { return receivedDisconnects() == 2; })) << server.log().toStdString();
     EXPECT_TRUE(eventually([&] { return server.runningCommands() == 0; }));
     EXPECT_FALSE(pane().configurationText().contains("The device closed")) << "the user closed it";
+}
+
+TEST_F(SshShell, TheProgramsEndEndsTheSessionTellingTheDevice)
+{
+    // The program's own windows, made and ended as main does.
+    auto program = std::make_unique<ProgramWindows>(programFolder.path());
+    program->SSHForm->SshIpIpt->setText("127.0.0.1");
+    program->SSHForm->UserNameIpt->setText(QString::fromUtf8(OpensshServer::user()));
+    program->SSHForm->PwdIpt->setText(QString::fromUtf8(OpensshServer::password()));
+    answerNewHostKey(QMessageBox::Yes);
+    program->SSHForm->SshOkClick();
+    ASSERT_TRUE(program->SSHForm->Terminal().isActive()) << captured.messages.join(" | ").toStdString();
+    ASSERT_TRUE(eventually([&] { return server.runningCommands() == 1; }));
+
+    program->MainForm->close();
+    program.reset();
+    EXPECT_TRUE(eventually([&] { return receivedDisconnects() == 1; })) << server.log().toStdString();
+    EXPECT_TRUE(eventually([&] { return server.runningCommands() == 0; }));
 }
 
 // Twenty megabytes as fast as the shell makes them, then a mark; a line typed
