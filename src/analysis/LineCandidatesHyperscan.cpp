@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,7 @@ Database CompileRoutes(std::vector<RuleRoute> &routes)
 struct ScanContext {
     const std::vector<std::size_t> &lineStarts;
     std::vector<RuleSet> &lines;
+    std::size_t line = 0;  // of the last match: the next one mostly falls in it again
 };
 
 int OnMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void *context)
@@ -104,8 +106,10 @@ int OnMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
     auto &scan = *static_cast<ScanContext *>(context);
     // On the Boost side a match, empty or not, lies within its line, and so
     // its end lies between the line's start and its "\n" (both included).
-    const auto next = std::upper_bound(scan.lineStarts.begin(), scan.lineStarts.end(), to);
-    scan.lines[static_cast<std::size_t>(next - scan.lineStarts.begin() - 1)].add(static_cast<int>(id));
+    const auto &starts = scan.lineStarts;
+    if (starts[scan.line] > to || (scan.line + 1 < starts.size() && starts[scan.line + 1] <= to))
+        scan.line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), to) - starts.begin() - 1);
+    scan.lines[scan.line].add(static_cast<int>(id));
     return 0;
 }
 
@@ -130,14 +134,18 @@ LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, in
     all.addFirst(ruleCount);
 
     // The plain lines joined by "\n", each other line left empty.
+    std::size_t size = 0;
+    for (const QString &line : lines)
+        size += static_cast<std::size_t>(line.size()) + 1;
     std::string text;
+    text.reserve(size);
     std::vector<std::size_t> lineStarts;
     lineStarts.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lineStarts.push_back(text.size());
         if (IsPlainLine(lines[i])) {
-            for (const QChar c : lines[i])
-                text += static_cast<char>(c.unicode());
+            std::transform(lines[i].begin(), lines[i].end(), std::back_inserter(text),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
         } else {
             candidates.lines_[i] = all;
         }
