@@ -36,8 +36,9 @@ public:
         if (failed_.isEmpty() && pos_ != text_.size())
             fail(QStringLiteral("an unbalanced \")\""));
         if (!failed_.isEmpty())
-            return {false, {}, failed_};
-        return {true, out_, {}};
+            return {false, {}, {}, failed_};
+        endRun();
+        return {true, lookAround_ ? std::string() : out_, alternatives_ ? std::string() : literal_, {}};
     }
 
 private:
@@ -45,6 +46,7 @@ private:
     {
         sequence();
         while (failed_.isEmpty() && peek() == '|') {
+            alternatives_ = alternatives_ || depth_ == 0;
             take();
             sequence();
         }
@@ -66,7 +68,16 @@ private:
     // Returns whether a quantifier may follow the atom read.
     bool atom()
     {
+        lastLiteral_ = false;
         const char c = take();
+        if (c == '\\')
+            return escape();
+        if (c != '^' && c != '$' && c != '.' && c != '(' && c != '[' && c != ')' && c != ']'
+            && c != '{' && c != '}' && c != '*' && c != '+' && c != '?') {
+            addLiteral(c);
+            return true;
+        }
+        endRun();
         switch (c) {
         case '^':
         case '$':
@@ -74,13 +85,10 @@ private:
         case '.':
             return true;
         case '(':
-            group();
-            return true;
+            return group();
         case '[':
             characterClass();
             return true;
-        case '\\':
-            return escape();
         case ')':
         case ']':
         case '{':
@@ -97,22 +105,34 @@ private:
         }
     }
 
-    void group()
+    // Returns whether a quantifier may follow: not after a look-around.
+    bool group()
     {
+        ++depth_;
+        bool lookAround = false;
         if (peek() == '?') {
-            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == ':') {
+            const std::string_view kind = text_.substr(pos_ + 1, 2);
+            if (kind.starts_with(':')) {
                 take();
                 take();
+            } else if (kind.starts_with('=') || kind.starts_with('!') || kind == "<=" || kind == "<!") {
+                // An assertion only narrows what the text around it matches, so
+                // that text's literal still holds; Hyperscan reads no look-around.
+                lookAround = lookAround_ = true;
+                for (std::size_t n = kind.starts_with('<') ? 3 : 2; n > 0; --n)
+                    take();
             } else {
-                fail(QStringLiteral("a \"(?\" construct (options, look-around, named or atomic group)"));
-                return;
+                fail(QStringLiteral("a \"(?\" construct (options, named or atomic group)"));
+                return false;
             }
         }
         alternation();
+        --depth_;
         if (failed_.isEmpty() && peek() != ')')
             fail(QStringLiteral("an unclosed group"));
         else if (failed_.isEmpty())
             take();
+        return !lookAround;
     }
 
     bool escape()
@@ -123,16 +143,21 @@ private:
         }
         const char c = text_[pos_];
         if (c == '<' || c == '>') {
+            endRun();
             // Word start and end are word boundaries too; Hyperscan knows only \b.
             ++pos_;
             out_.replace(out_.size() - 1, 1, "\\b");
             return false;
         }
         take();
+        if (c == 't' || EscapedLiterals.find(c) != std::string_view::npos) {
+            addLiteral(c == 't' ? '\t' : c);
+            return true;
+        }
+        endRun();
         if (c == 'b' || c == 'B')
             return false;
-        if (c == 't' || ShorthandClasses.find(c) != std::string_view::npos
-            || EscapedLiterals.find(c) != std::string_view::npos)
+        if (ShorthandClasses.find(c) != std::string_view::npos)
             return true;
         fail(QStringLiteral("the escape \"\\%1\"").arg(QChar(c)));
         return false;
@@ -181,6 +206,12 @@ private:
             return;
         }
         take();
+        // A repeated character stays in every match at most once in a row with
+        // its run, and an optional one not even that.
+        const bool optional = c == '*' || c == '?' || (c == '{' && peek() == '0');
+        if (lastLiteral_ && optional)
+            run_.pop_back();
+        endRun();
         if (c == '{' && !bound())
             return;
         if (peek() == '?')
@@ -216,6 +247,22 @@ private:
         return value;
     }
 
+    // Characters at the top level that every match holds in a row.
+    void addLiteral(char c)
+    {
+        if (depth_ > 0)
+            return;
+        run_ += c;
+        lastLiteral_ = true;
+    }
+
+    void endRun()
+    {
+        if (run_.size() > literal_.size())
+            literal_ = run_;
+        run_.clear();
+    }
+
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
     char take()
@@ -234,6 +281,12 @@ private:
     std::size_t pos_ = 0;
     std::string out_;
     QString failed_;
+    int depth_ = 0;
+    bool alternatives_ = false;
+    bool lookAround_ = false;  // at the top level: no one literal is in every match
+    bool lastLiteral_ = false;
+    std::string run_;
+    std::string literal_;
 };
 
 } // namespace
@@ -244,7 +297,7 @@ ExpressionCoverage CheckExpressionCoverage(const QString &expression)
     ascii.reserve(expression.size());
     for (const QChar c : expression) {
         if (!IsPrintableAscii(c.unicode()))
-            return {false, {}, QStringLiteral("a character outside printable ASCII")};
+            return {false, {}, {}, QStringLiteral("a character outside printable ASCII")};
         ascii += static_cast<char>(c.unicode());
     }
     return Reader(ascii).read();

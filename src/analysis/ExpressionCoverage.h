@@ -8,12 +8,14 @@
 // of printable ASCII and tabs only. Accepted is a small syntax that Boost
 // (perl mode) and Hyperscan read alike on such lines: literals, escaped
 // metacharacters, ".", "^", "$", \b \B \d \D \s \S \w \W \t, \< and \> (as \b,
-// which they imply), plain classes, groups, alternation and greedy or lazy
-// quantifiers. Anything else (look-arounds, back-references, inline options,
-// possessive quantifiers, Boost-only escapes, non-ASCII) is refused with a reason.
+// which they imply), plain classes, groups, alternation, greedy or lazy
+// quantifiers, and look-arounds (whose expression Hyperscan is not given).
+// Anything else (back-references, inline options, possessive quantifiers,
+// Boost-only escapes, non-ASCII) is refused with a reason.
 struct ExpressionCoverage {
     bool covered = false;
-    std::string pattern;  // the expression for Hyperscan when covered
+    std::string pattern;  // when covered, the expression for Hyperscan; none with a look-around
+    std::string literal;  // when covered, the longest text every match holds, maybe none
     QString reason;       // why not, when not covered
 };
 

@@ -9,21 +9,31 @@ struct CoverageCase {
     QString expression;
     bool covered;
     std::string pattern = {};
+    std::string literal = {};
 };
 
 const std::vector<CoverageCase> Cases = {
-    {"literal with anchors", QStringLiteral("^hostname $"), true, "^hostname $"},
-    {"alternation in a group", QStringLiteral("^aaa (new-model|group)"), true, "^aaa (new-model|group)"},
-    {"non-capturing group", QStringLiteral("(?:a|b)c"), true, "(?:a|b)c"},
-    {"shorthand classes and quantifiers", QStringLiteral("\\S+ \\d{1,3}\\s*\\w?"), true, "\\S+ \\d{1,3}\\s*\\w?"},
-    {"lazy quantifier", QStringLiteral("a.*?b"), true, "a.*?b"},
+    {"literal with anchors", QStringLiteral("^hostname $"), true, "^hostname $", "hostname "},
+    {"alternation in a group", QStringLiteral("^aaa (new-model|group)"), true, "^aaa (new-model|group)", "aaa "},
+    {"non-capturing group", QStringLiteral("(?:a|b)c"), true, "(?:a|b)c", "c"},
+    {"shorthand classes and quantifiers", QStringLiteral("\\S+ \\d{1,3}\\s*\\w?"), true, "\\S+ \\d{1,3}\\s*\\w?", " "},
+    {"lazy quantifier", QStringLiteral("a.*?b"), true, "a.*?b", "a"},
     {"classes with ranges, escapes and a final dash", QStringLiteral("[^a-z0-9\\]\\s-]"), true,
      "[^a-z0-9\\]\\s-]"},
-    {"escaped metacharacters", QStringLiteral("\\.\\*\\(\\)\\|\\$"), true, "\\.\\*\\(\\)\\|\\$"},
-    {"word start and end read as boundaries", QStringLiteral("\\<ab\\>"), true, "\\bab\\b"},
-    {"word boundaries", QStringLiteral("\\bab\\B"), true, "\\bab\\B"},
-    {"look-ahead", QStringLiteral("^ password (?![07] )"), false},
-    {"look-behind", QStringLiteral("(?<=a)b"), false},
+    {"escaped metacharacters", QStringLiteral("\\.\\*\\(\\)\\|\\$"), true, "\\.\\*\\(\\)\\|\\$", ".*()|$"},
+    {"word start and end read as boundaries", QStringLiteral("\\<ab\\>"), true, "\\bab\\b", "ab"},
+    {"word boundaries", QStringLiteral("\\bab\\B"), true, "\\bab\\B", "ab"},
+    {"top-level alternation: no one literal", QStringLiteral("abc|abd"), true, "abc|abd", ""},
+    {"an optional character leaves its run", QStringLiteral("abc?d"), true, "abc?d", "ab"},
+    {"a repeated character ends its run", QStringLiteral("xabc+de"), true, "xabc+de", "xabc"},
+    {"a zero lower bound leaves its run", QStringLiteral("abc{0,2}de"), true, "abc{0,2}de", "ab"},
+    {"a word boundary ends a run", QStringLiteral("ab\\bcde"), true, "ab\\bcde", "cde"},
+    {"group text is no literal", QStringLiteral("a(bcd)"), true, "a(bcd)", "a"},
+    {"tab escape in a literal", QStringLiteral("a\\tb"), true, "a\\tb", "a\tb"},
+    {"look-ahead: the literal only", QStringLiteral("^ password (?![07] )"), true, "", " password "},
+    {"look-behind: the literal only", QStringLiteral("(?<=a)b"), true, "", "b"},
+    {"quantified look-ahead", QStringLiteral("(?=a)*b"), false},
+    {"atomic group", QStringLiteral("(?>ab)"), false},
     {"inline case option", QStringLiteral("(?i)ab"), false},
     {"back-reference", QStringLiteral("(a)\\1"), false},
     {"hex escape", QStringLiteral("\\x41"), false},
@@ -58,8 +68,10 @@ TEST_P(ExpressionCoverageTest, AcceptsOnlyWhatBothEnginesReadAlike)
 {
     const ExpressionCoverage coverage = CheckExpressionCoverage(GetParam().expression);
     EXPECT_EQ(coverage.covered, GetParam().covered) << coverage.reason.toStdString();
-    if (GetParam().covered)
+    if (GetParam().covered) {
         EXPECT_EQ(coverage.pattern, GetParam().pattern);
+        EXPECT_EQ(coverage.literal, GetParam().literal);
+    }
     else
         EXPECT_FALSE(coverage.reason.isEmpty());
 }
