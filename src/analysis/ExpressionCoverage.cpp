@@ -24,8 +24,8 @@ constexpr std::string_view EscapedLiterals = ".*+?()[]{}|\\^$/-";
 // Shorthand classes both engines define alike on ASCII.
 constexpr std::string_view ShorthandClasses = "dDsSwW";
 
-// A recursive-descent reader over the accepted syntax; it only checks and
-// copies, the matching is Hyperscan's and Boost's.
+// A recursive-descent reader over the accepted syntax; it checks, copies and
+// notes the longest literal, the matching is Hyperscan's and Boost's.
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -95,13 +95,9 @@ private:
         case '}':
             fail(QStringLiteral("a stray \"%1\"").arg(QChar(c)));
             return false;
-        case '*':
-        case '+':
-        case '?':
+        default:  // '*', '+' or '?'
             fail(QStringLiteral("a quantifier with nothing to repeat"));
             return false;
-        default:
-            return true;
         }
     }
 

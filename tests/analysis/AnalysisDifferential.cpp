@@ -48,7 +48,8 @@ QString Pick(std::mt19937 &random, const std::array<const char16_t *, N> &pieces
 
 // Pieces of expressions: most the prefilter accepts, some it must refuse, a
 // few Boost refuses (an invalid expression stops both runs alike).
-constexpr std::array<const char16_t *, 44> ExpressionPieces = {
+constexpr std::array<const char16_t *, 49> ExpressionPieces = {
+    u"abc",  u"bca",   u"(?<=a)", u"(?<!b)", u"{0,1}",
     u"a",    u"b",     u"ab",     u" ",     u"\\t",  u".",     u"[ab]",  u"[^a]",   u"[a-c]", u"[0-9]", u"\\s",
     u"\\S",  u"\\d",   u"\\w",    u"\\W",   u"\\b",  u"\\B",   u"\\<",   u"\\>",    u"^",     u"$",     u"(a|b)",
     u"(?:a|ba)", u"*", u"+",      u"?",     u"{1,2}", u"*?",   u"(?i)",  u"(?=a)",  u"(?!b)", u"é",     u"[é]",
@@ -57,7 +58,8 @@ constexpr std::array<const char16_t *, 44> ExpressionPieces = {
 constexpr std::array<const char16_t *, 16> NamePieces = {
     u"a", u"b", u"ab", u" ", u"A", u"é", u"1", u"-", u"_", u"\t", u"\u00c9", u"ba", u"a ", u" b", u"\u2028", u".",
 };
-constexpr std::array<const char16_t *, 20> LinePieces = {
+constexpr std::array<const char16_t *, 23> LinePieces = {
+    u"abc", u"c", u"bca",
     u"a", u"b", u"ab", u"  ", u"A", u"é", u"1", u"23", u"-", u"_", u"\t", u"\r", u"\u00c9", u"ba",
     u"\u2028", u"\f", u".", u"aab", u"b a", u"\u212a",
 };
