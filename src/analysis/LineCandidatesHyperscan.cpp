@@ -164,13 +164,12 @@ LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, in
         text[end++] = '\n';
     }
     text.resize(end);
-    // Each rule meets the first line, so an invalid expression is reported
-    // when and where it always was: on that line, in table order.
-    if (!lines.empty())
-        candidates.lines_[0] = all;
-
     if (lines.empty())
         return candidates;
+    // Each rule meets the first line, so an invalid expression is reported
+    // when and where it always was: on that line, in table order.
+    candidates.lines_[0] = all;
+
     hs_scratch_t *scratch = nullptr;
     bool scanned = true;
     for (const Database &database : databases) {
