@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/Keyword.h"
+#include "analysis/LineCandidates.h"
 
 #include <boost/regex.hpp>
 
@@ -77,7 +78,7 @@ private:
 
 } // namespace
 
-void ApplyKeywords(Document &document)
+void ApplyKeywords(Document &document, LineSelection selection)
 {
     std::vector<CompiledExpression> expressions;
     expressions.reserve(KeywordCount);
@@ -85,23 +86,32 @@ void ApplyKeywords(Document &document)
         expressions.emplace_back(*KeywordTable[k]);
 
     const HighlightBatch batch(document);
-    WideLine wide;
     const int lines = document.lineCount();
+    std::vector<QString> text;
+    text.reserve(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+        text.push_back(document.line(i));
+    const LineCandidates candidates = selection == LineSelection::Prefiltered
+                                          ? LineCandidates::Prefiltered(text, KeywordCount)
+                                          : LineCandidates::EveryRule(lines, KeywordCount);
+
+    WideLine wide;
     int lineStart = 0;
     for (int i = 0; i < lines; ++i) {
-        const QString line = document.line(i);
+        const QString &line = text[static_cast<std::size_t>(i)];
         wide.reset();
-        for (int k = 0; k < KeywordCount; ++k) {
+        // Only rules that can match the line meet it, still in table order.
+        candidates.rulesOf(i).forEach([&](int k) {
             Keyword &keyword = *KeywordTable[k];
             // The expression decides first, so the name is searched only in lines that match.
             if (!keyword.Expression.isEmpty() && !expressions[k].matches(wide.of(line), i))
-                continue;
+                return;
             // An empty name is never found in a line (indexOf would say 0).
             const qsizetype found = keyword.Name.isEmpty() ? -1 : line.indexOf(keyword.Name);
             if (keyword.Expression.isEmpty() && found < 0)
-                continue;
+                return;
             if (keyword.FirstWord && found != 0)
-                continue;
+                return;
             // A match whose name is not in the line has nothing to highlight.
             if (found >= 0)
                 document.highlight(lineStart + static_cast<int>(found), static_cast<int>(keyword.Name.size()),
@@ -110,7 +120,7 @@ void ApplyKeywords(Document &document)
             if (keyword.Duplicate && keyword.MatchCount < Keyword::MaxDuplicateLines)
                 keyword.DuplicateLines[keyword.MatchCount] = line;
             ++keyword.MatchCount;
-        }
+        });
         lineStart += static_cast<int>(line.size()) + 1;
     }
 }

@@ -5,11 +5,17 @@
 
 #include <QString>
 
+// Which (line, rule) pairs the rules' own tests are tried on: those a one-pass
+// prefilter finds possible (the same results, fewer tests), or all of them.
+enum class LineSelection { Prefiltered, EveryLine };
+
 // Applies the rules of KeywordTable to every line of `document`, line by line
 // and within a line in table order, in one highlight batch. Throws
 // AnalysisError on an invalid expression or a failed search; formatting
-// applied until then stays.
-void ApplyKeywords(Document &document);
+// applied until then stays. A line the prefilter rules out for a rule is not
+// searched by it, so a search that would have failed there no longer stops
+// the run; an invalid expression is still reported on the first line.
+void ApplyKeywords(Document &document, LineSelection selection = LineSelection::Prefiltered);
 
 // Rebuilds `tree` from the rules' results under a root named `modeCaption`;
 // an empty document leaves the tree as it is.
