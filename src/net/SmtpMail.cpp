@@ -52,24 +52,32 @@ size_t ReadUpload(char *buffer, size_t size, size_t count, void *userdata)
 }
 
 // Where the exchange had come to, so a failure can say which step failed.
-enum class Step { Connect, Hello, StartTls, TlsHandshake, Certificate, Login, Sender, Recipient, Data, Quit };
+enum class Step { Connect, Hello, StartTls, TlsHandshake, Certificate, Login, Sender, Recipient, Data };
 
 struct Progress {
     Step step = Step::Connect;
     QByteArray reply;  // the server's last line since the last command
+    // curl says QUIT after a failure too, and ignores how it goes: what
+    // follows it must not hide the step that failed.
+    bool quitting = false;
 };
 
-// The step a command line begins; nothing for the continuation lines of a
-// login, which carry the credentials and are never looked at further.
+// The step a command line begins; nothing for QUIT and for the continuation
+// lines of a login, which carry the credentials and are never looked at
+// further.
 std::optional<Step> CommandStep(QByteArrayView line)
 {
     static const struct {
         const char *start;
         Step step;
     } commands[] = {
-        {"EHLO ", Step::Hello},   {"HELO ", Step::Hello},          {"STARTTLS\r", Step::StartTls},
-        {"AUTH ", Step::Login},   {"MAIL FROM:", Step::Sender},    {"RCPT TO:", Step::Recipient},
-        {"DATA\r", Step::Data},   {"QUIT\r", Step::Quit},
+        {"EHLO ", Step::Hello},
+        {"HELO ", Step::Hello},
+        {"STARTTLS\r", Step::StartTls},
+        {"AUTH ", Step::Login},
+        {"MAIL FROM:", Step::Sender},
+        {"RCPT TO:", Step::Recipient},
+        {"DATA\r", Step::Data},
     };
     for (const auto &command : commands) {
         if (line.startsWith(QByteArrayView(command.start)))
@@ -81,8 +89,14 @@ std::optional<Step> CommandStep(QByteArrayView line)
 int Trace(CURL *, curl_infotype type, char *data, size_t size, void *userdata)
 {
     auto &progress = *static_cast<Progress *>(userdata);
+    if (progress.quitting)
+        return 0;
     const QByteArrayView line(data, static_cast<qsizetype>(size));
     if (type == CURLINFO_HEADER_OUT) {
+        if (line.startsWith(QByteArrayView("QUIT\r"))) {
+            progress.quitting = true;
+            return 0;
+        }
         progress.reply.clear();
         if (const std::optional<Step> step = CommandStep(line))
             progress.step = *step;
@@ -118,11 +132,9 @@ QString StepWords(Step step, SmtpSecurity security)
     case Step::Recipient:
         return QStringLiteral("recipient (RCPT TO)");
     case Step::Data:
-        return QStringLiteral("mail text (DATA)");
-    case Step::Quit:
         break;
     }
-    return QStringLiteral("end of the session (QUIT)");
+    return QStringLiteral("mail text (DATA)");
 }
 
 // Some results name their step whatever command went last: a server that

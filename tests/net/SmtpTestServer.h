@@ -24,7 +24,9 @@ struct LoginAttempt {
 };
 
 // aiosmtpd (SmtpTestServer.py) on 127.0.0.1 while alive: takes mail only
-// after a login as User with Password, allowed without TLS. Run the test in a
+// after a login as User with Password, allowed without TLS, and refuses
+// senders and recipients in the domain refused.example and messages that
+// hold "Refused Content". Run the test in a
 // private network namespace (in_private_network.sh; in_private_mail_host.sh
 // for certificates of the trusted test authority); aiosmtpd's log goes to
 // stderr.

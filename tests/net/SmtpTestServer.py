@@ -1,7 +1,8 @@
 """A real SMTP server for the mail tests: aiosmtpd on 127.0.0.1.
 
 It takes mail only after AUTH as the one user named on the command line, and
-appends every message it accepts to the record file as one JSON line:
+only from and to addresses outside refused.example and without the phrase
+"Refused Content"; it appends every message it accepts to the record file as one JSON line:
 envelope sender, recipients, the login, whether the session was over TLS, and
 the raw data in base64. The line is written before the server answers the
 final 250, so a client that has its answer can look. Every login attempt,
@@ -38,11 +39,34 @@ def append(path, record):
         record_file.write(json.dumps(record) + "\n")
 
 
+# Addresses in this domain are refused, as a server refuses a sender it does
+# not relay for or a mailbox it does not have; a message that holds the
+# phrase, as a filter refuses spam.
+REFUSED_DOMAIN = "@refused.example"
+REFUSED_PHRASE = b"Refused Content"
+
+
 class Recorder:
     def __init__(self, path):
         self.path = path
 
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if address.endswith(REFUSED_DOMAIN):
+            return "553 5.7.1 Sender address rejected: not owned by user"
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.endswith(REFUSED_DOMAIN):
+            return "550 5.1.1 Recipient address rejected: User unknown"
+        envelope.rcpt_tos.append(address)
+        envelope.rcpt_options.extend(rcpt_options)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if REFUSED_PHRASE in envelope.original_content:
+            return "554 5.6.0 Message content rejected"
         append(self.path, {
             "sender": envelope.mail_from,
             "recipients": envelope.rcpt_tos,

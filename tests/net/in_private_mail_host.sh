@@ -22,7 +22,12 @@ mount -n -t tmpfs -o mode=1777 tessaly-mail-host /dev/shm
 scratch=/dev/shm/tessaly-mail-host
 mkdir -m 0700 "$scratch"
 
+# The store libcurl reads, as Debian builds it.
 store=/etc/ssl/certs/ca-certificates.crt
+if [[ ! -f $store ]]; then
+  echo "in_private_mail_host.sh: $store is missing: install ca-certificates" >&2
+  exit 1
+fi
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
   -subj "/CN=Tessaly test authority" -keyout "$scratch/authority.key" -out "$scratch/authority.pem" 2>/dev/null
 cat "$store" "$scratch/authority.pem" >"$scratch/ca-certificates.crt"

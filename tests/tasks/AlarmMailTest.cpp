@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -138,15 +139,47 @@ TEST_F(AlarmMailTest, ArrivesAsComposedWithTheMomentItWasComposed)
         << mail.header("Date").toStdString();
 }
 
-TEST_F(AlarmMailTest, WrongPasswordSendsNothingAndSaysWhy)
+// A step of the exchange the server refuses, and what the failure says of it.
+struct RefusedStepCase {
+    std::string name;
+    std::function<void(ATTask &)> fault;
+    QStringList failure;
+};
+
+void PrintTo(const RefusedStepCase &c, std::ostream *out)
 {
-    task.SmtpPassword = "not-the-password";
+    *out << c.name;
+}
+
+class AlarmMailRefusedStepTest : public AlarmMailTest, public ::testing::WithParamInterface<RefusedStepCase> {};
+
+TEST_P(AlarmMailRefusedStepTest, SendsNothingAndSaysWhichStepFailedAndWhy)
+{
+    GetParam().fault(task);
     const SmtpOutcome outcome = SendAlarmMail(task);
     EXPECT_FALSE(outcome.sent);
-    // The server's refusal of the login, not some other failure on the way.
-    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("535"))) << outcome.failure.toStdString();
+    for (const QString &words : GetParam().failure)
+        EXPECT_TRUE(outcome.failure.contains(words)) << outcome.failure.toStdString();
     ExpectOnlyAMarkerArrives();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AlarmMailRefusedStepTest,
+    ::testing::Values(
+        RefusedStepCase{"WrongPassword", [](ATTask &t) { t.SmtpPassword = "not-the-password"; },
+                        {QStringLiteral("login failed"),
+                         QStringLiteral("(server reply: 535 5.7.8 Authentication credentials invalid)")}},
+        RefusedStepCase{"Sender", [](ATTask &t) { t.MailSender = "tessaly@refused.example"; },
+                        {QStringLiteral("sender (MAIL FROM) failed"),
+                         QStringLiteral("(server reply: 553 5.7.1 Sender address rejected")}},
+        RefusedStepCase{"OneRecipientOfTwo",
+                        [](ATTask &t) { t.AdminEmail = "admin@example.com, nobody@refused.example"; },
+                        {QStringLiteral("recipient (RCPT TO) failed"),
+                         QStringLiteral("(server reply: 550 5.1.1 Recipient address rejected")}},
+        RefusedStepCase{"MailText", [](ATTask &t) { t.MailSender = "Refused Content <tessaly@example.org>"; },
+                        {QStringLiteral("mail text (DATA) failed"),
+                         QStringLiteral("(server reply: 554 5.6.0 Message content rejected)")}}),
+    [](const ::testing::TestParamInfo<RefusedStepCase> &info) { return info.param.name; });
 
 // Mailboxes as people write them: the envelope takes the addresses, the
 // header the mailboxes with their names.
@@ -380,7 +413,7 @@ TEST(AlarmMailUnreachableTest, NothingListeningIsAFailure)
 {
     const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), {1s, 2s});
     EXPECT_FALSE(outcome.sent);
-    EXPECT_FALSE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.failure.startsWith(QStringLiteral("connect failed: "))) << outcome.failure.toStdString();
 }
 
 TEST(AlarmMailUnreachableTest, ASilentServerIsAFailureOnceTheLimitIsReached)
@@ -388,6 +421,7 @@ TEST(AlarmMailUnreachableTest, ASilentServerIsAFailureOnceTheLimitIsReached)
     const SilentListener listener;
     const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), {10s, 1s});
     EXPECT_FALSE(outcome.sent);
+    EXPECT_TRUE(outcome.failure.startsWith(QStringLiteral("connect failed: "))) << outcome.failure.toStdString();
     EXPECT_TRUE(outcome.failure.contains(QStringLiteral("timed out"))) << outcome.failure.toStdString();
 }
 
