@@ -54,22 +54,14 @@ QByteArray WithoutControlCharacters(const QByteArray &text)
     return clean;
 }
 
-QList<QByteArray> SplitAddressList(const QByteArray &list)
-{
-    QList<QByteArray> addresses;
-    for (const QByteArray &entry : list.split(',')) {
-        const QByteArray address = WithoutControlCharacters(entry).trimmed();
-        if (!address.isEmpty())
-            addresses.append(address);
-    }
-    return addresses;
-}
-
 QByteArray MailText(const MailMessage &message, const QDateTime &moment)
 {
     const QByteArray messageId = '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@'
-                                 + MessageIdDomain(WithoutControlCharacters(message.sender)) + '>';
-    return HeaderLine("From", message.sender) + HeaderLine("To", message.recipients.join(", "))
+                                 + MessageIdDomain(WithoutControlCharacters(message.sender.address)) + '>';
+    QList<QByteArray> recipients;
+    for (const MailAddress &recipient : message.recipients)
+        recipients.append(HeaderMailbox(recipient));
+    return HeaderLine("From", HeaderMailbox(message.sender)) + HeaderLine("To", recipients.join(", "))
            + HeaderLine("Subject", message.subject)
            + HeaderLine("Date", moment.toString(Qt::RFC2822Date).toLatin1())
            + HeaderLine("Message-ID", messageId) + HeaderLine("MIME-Version", "1.0")

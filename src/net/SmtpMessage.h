@@ -1,13 +1,15 @@
 #pragma once
 
+#include "net/MailAddress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 
 // One mail as its sender means it; MailText makes the text that travels.
 struct MailMessage {
-    QByteArray sender;
-    QList<QByteArray> recipients;
+    MailAddress sender;
+    QList<MailAddress> recipients;
     QByteArray subject;
     QByteArray contentType;  // e.g. "text/html; charset=UTF-8"
     QByteArray body;         // any bytes: it travels in base64
@@ -17,11 +19,8 @@ struct MailMessage {
 // placed in a header or an SMTP command cannot begin a line of its own.
 QByteArray WithoutControlCharacters(const QByteArray &text);
 
-// The addresses of a comma-separated list, each cleaned as above and with the
-// blanks around it dropped; empty entries are left out.
-QList<QByteArray> SplitAddressList(const QByteArray &list);
-
-// The message as Internet mail text with CRLF line ends: From, To, Subject,
-// Date (of `moment`), Message-ID, MIME-Version, Content-Type and
-// Content-Transfer-Encoding, every value cleaned as above, then the body.
+// The message as Internet mail text with CRLF line ends: From, To (the
+// mailboxes with their names), Subject, Date (of `moment`), Message-ID,
+// MIME-Version, Content-Type and Content-Transfer-Encoding, every value
+// cleaned as above, then the body.
 QByteArray MailText(const MailMessage &message, const QDateTime &moment);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "net/SmtpMail.h"
+
 #include <QByteArray>
+
+#include <cstdint>
 
 // One automatic task as the wizard confirmed it. Text fields are narrow bytes,
 // as typed; the keyword is empty unless SendAlarm, the mail strings unless
@@ -26,6 +30,12 @@ struct ATTask {
     QByteArray SmtpUser;
     QByteArray SmtpPassword;
     QByteArray SmtpServer;
+    uint16_t SmtpPort = 25;
+    // A login never travels readable unless PlainPassword; certificates are
+    // checked unless the task is for a lab server.
+    SmtpSecurity MailSecurity = SmtpSecurity::StartTls;
+    bool VerifyCertificate = true;
+    bool PlainPassword = false;
     // After a run that stored a backup, mail the difference from the previous
     // backup in the database when there is one. Only for a task that stores.
     bool MailChanges = false;

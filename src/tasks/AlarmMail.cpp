@@ -27,11 +27,10 @@ QByteArray HtmlEscaped(const QByteArray &text)
 
 }  // namespace
 
-SmtpOutcome SendAlarmMail(const ATTask &task, uint16_t port, const SmtpLimits &limits)
+SmtpOutcome SendAlarmMail(const ATTask &task, const SmtpLimits &limits)
 {
     const QDateTime composed = QDateTime::currentDateTime();
     const QByteArray body = "Keyword " + HtmlEscaped(task.AlarmKeyword) + " has been found in backup text at "
                             + DateTimeText(composed) + "!";
-    return SendTaskMail(task, {"Alarm message from tessaly", "text/html; charset=UTF-8", body}, composed, port,
-                        limits);
+    return SendTaskMail(task, {"Alarm message from tessaly", "text/html; charset=UTF-8", body}, composed, limits);
 }

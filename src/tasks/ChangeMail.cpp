@@ -72,7 +72,7 @@ ChangeReport MailBackupChanges(const ATTask &task, const TaskRunReport &report, 
         const QDateTime composed = QDateTime::currentDateTime();
         const TaskMailContent content =
             ChangeMailContent(task, databaseName, changes.previousRecord, report.recordName, changes.diff);
-        result.mail = MailAttempt{composed, SendTaskMail(task, content, composed, env.smtpPort, env.smtpLimits)};
+        result.mail = MailAttempt{composed, SendTaskMail(task, content, composed, env.smtpLimits)};
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "tasks/TaskFile.h"
 
 #include "confdb/DatabaseFolder.h"
+#include "net/MailAddress.h"
 #include "tasks/TaskFileSyntax.h"
 
 #include <QFile>
@@ -26,12 +27,18 @@ const QString SmtpPasswordKey = QStringLiteral("Alarm/SmtpPassword");
 const QString SenderKey = QStringLiteral("Alarm/Sender");
 const QString SmtpServerKey = QStringLiteral("Alarm/SmtpServer");
 const QString MailChangesKey = QStringLiteral("Alarm/MailChanges");
+const QString SmtpPortKey = QStringLiteral("Alarm/SmtpPort");
+const QString MailSecurityKey = QStringLiteral("Alarm/MailSecurity");
+const QString PlainPasswordKey = QStringLiteral("Alarm/PlainPassword");
+const QString VerifyCertificateKey = QStringLiteral("Alarm/VerifyCertificate");
 const QString DialogueSizeKey = QStringLiteral("Dialogue/size");
 const QStringList TaskKeys{MethodKey,      TargetKey,      DatabaseKey,    SshUserKey,
                            SshPasswordKey, LineSecondsKey, QuietSecondsKey};
 // A wait beyond an hour is a typing error, not a slow device.
 constexpr int LongestWaitSeconds = 3600;
 const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey, SenderKey, SmtpServerKey};
+// How the mail travels: each has a default, so none is needed.
+const QStringList MailTransportKeys{SmtpPortKey, MailSecurityKey, PlainPasswordKey, VerifyCertificateKey};
 const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send)$"));
 
 // Characters no file name of ours may hold: the separators, NUL and the
@@ -106,8 +113,8 @@ private:
 
 bool IsKnownKey(const QString &key)
 {
-    return TaskKeys.contains(key) || AlarmKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey
-           || DialogueKeyPattern.match(key).hasMatch();
+    return TaskKeys.contains(key) || AlarmKeys.contains(key) || MailTransportKeys.contains(key)
+           || key == MailChangesKey || key == DialogueSizeKey || DialogueKeyPattern.match(key).hasMatch();
 }
 
 void ReadMethodAndLogin(const TaskFileValues &values, ATTask &task)
@@ -159,27 +166,105 @@ void ReadDatabase(const TaskFileValues &values, ATTask &task)
     task.DbFileName = (name + QStringLiteral(".db")).toUtf8();
 }
 
-bool ReadMailChanges(const TaskFileValues &values, const ATTask &task)
+// yes or no, in any case; `fallback` when the key is absent.
+bool ReadYesNo(const TaskFileValues &values, const QString &key, bool fallback)
 {
-    if (!values.has(MailChangesKey))
-        return false;
-    const QByteArray answer = values.text(MailChangesKey);
+    if (!values.has(key))
+        return fallback;
+    const QByteArray answer = values.text(key);
     if (answer.compare("no", Qt::CaseInsensitive) == 0)
         return false;
     if (answer.compare("yes", Qt::CaseInsensitive) != 0)
-        throw Refusal{KeyName(MailChangesKey) + QStringLiteral(" must be yes or no, not \"%1\"")
-                                                    .arg(Printable(QString::fromUtf8(answer)))};
+        throw Refusal{KeyName(key) + QStringLiteral(" must be yes or no, not \"%1\"")
+                                         .arg(Printable(QString::fromUtf8(answer)))};
+    return true;
+}
+
+bool ReadMailChanges(const TaskFileValues &values, const ATTask &task)
+{
+    if (!ReadYesNo(values, MailChangesKey, false))
+        return false;
     if (task.RunOnly)
         throw Refusal{KeyName(MailChangesKey) + QStringLiteral("=yes needs a ") + KeyName(DatabaseKey)
                       + QStringLiteral(": a task that stores no backup has no changes to mail")};
     return true;
 }
 
+// The commands of the mail end at '>' or a blank: a value with one would add
+// recipients or parameters of its own.
+QByteArray Recipients(const TaskFileValues &values, const QString &why)
+{
+    const QByteArray list = values.filled(MailToKey, why);
+    if (!ParseMailAddressList(list))
+        throw Refusal{KeyName(MailToKey) + QStringLiteral(" \"%1\" is no list of mail addresses: write addr or "
+                                                          "Name <addr>, separated by commas")
+                                               .arg(Printable(QString::fromUtf8(list)))};
+    return list;
+}
+
+QByteArray Sender(const TaskFileValues &values, const QString &why)
+{
+    const QByteArray sender = values.filled(SenderKey, why);
+    if (!ParseMailAddress(sender))
+        throw Refusal{KeyName(SenderKey) + QStringLiteral(" \"%1\" is no mail address: write addr or Name <addr>")
+                                               .arg(Printable(QString::fromUtf8(sender)))};
+    return sender;
+}
+
+SmtpSecurity ReadMailSecurity(const TaskFileValues &values)
+{
+    if (!values.has(MailSecurityKey))
+        return SmtpSecurity::StartTls;
+    const QByteArray security = values.text(MailSecurityKey);
+    for (const auto &[name, value] : {std::pair{"starttls", SmtpSecurity::StartTls},
+                                      std::pair{"tls", SmtpSecurity::Tls}, std::pair{"none", SmtpSecurity::None}}) {
+        if (security.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    throw Refusal{KeyName(MailSecurityKey) + QStringLiteral(" must be starttls, tls or none, not \"%1\"")
+                                                 .arg(Printable(QString::fromUtf8(security)))};
+}
+
+uint16_t ReadSmtpPort(const TaskFileValues &values, SmtpSecurity security)
+{
+    if (!values.has(SmtpPortKey))
+        return DefaultSmtpPort(security);
+    bool isNumber = false;
+    const int port = values.text(SmtpPortKey).toInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535)
+        throw Refusal{KeyName(SmtpPortKey) + QStringLiteral(" must be a port number from 1 to 65535")};
+    return static_cast<uint16_t>(port);
+}
+
+// Each key applies to one kind of connection only, so a file never says
+// something the mail does not do.
+void ReadMailTransport(const TaskFileValues &values, ATTask &task)
+{
+    task.MailSecurity = ReadMailSecurity(values);
+    task.SmtpPort = ReadSmtpPort(values, task.MailSecurity);
+    if (task.MailSecurity != SmtpSecurity::None) {
+        if (values.has(PlainPasswordKey))
+            throw Refusal{KeyName(PlainPasswordKey) + QStringLiteral(" belongs to MailSecurity=none only: over TLS "
+                                                                     "the password is encrypted")};
+        task.VerifyCertificate = ReadYesNo(values, VerifyCertificateKey, true);
+        return;
+    }
+    if (values.has(VerifyCertificateKey))
+        throw Refusal{KeyName(VerifyCertificateKey) + QStringLiteral(" belongs to MailSecurity=starttls or tls "
+                                                                     "only: plain SMTP has no certificate")};
+    task.PlainPassword = ReadYesNo(values, PlainPasswordKey, false);
+    if (!task.PlainPassword)
+        throw Refusal{KeyName(MailSecurityKey) + QStringLiteral("=none would send ") + KeyName(SmtpPasswordKey)
+                      + QStringLiteral(" unencrypted: use starttls or tls, or allow it with ")
+                      + KeyName(PlainPasswordKey) + QStringLiteral("=yes")};
+}
+
 void ReadAlarm(const TaskFileValues &values, ATTask &task)
 {
     task.MailChanges = ReadMailChanges(values, task);
-    const bool anyAlarmKey = std::any_of(AlarmKeys.begin(), AlarmKeys.end(),
-                                         [&values](const QString &key) { return values.has(key); });
+    const auto given = [&values](const QString &key) { return values.has(key); };
+    const bool anyAlarmKey = std::any_of(AlarmKeys.begin(), AlarmKeys.end(), given)
+                             || std::any_of(MailTransportKeys.begin(), MailTransportKeys.end(), given);
     if (!anyAlarmKey && !task.MailChanges)
         return;
     // Without a keyword the group only says where the changes go.
@@ -190,11 +275,12 @@ void ReadAlarm(const TaskFileValues &values, ATTask &task)
     // In the order the wizard checks the alarm fields.
     if (task.SendAlarm)
         task.AlarmKeyword = values.filled(KeywordKey, why);
-    task.AdminEmail = values.filled(MailToKey, why);
+    task.AdminEmail = Recipients(values, why);
     task.SmtpUser = values.filled(SmtpUserKey, why);
     task.SmtpPassword = values.filled(SmtpPasswordKey, why);
-    task.MailSender = values.filled(SenderKey, why);
+    task.MailSender = Sender(values, why);
     task.SmtpServer = values.filled(SmtpServerKey, why);
+    ReadMailTransport(values, task);
 }
 
 QString DialogueKey(int line, const char *part)

@@ -17,11 +17,16 @@
 //               Database   without ".db"; empty or absent: run the dialogue only
 //               SshUser, SshPassword   SSH only, both needed
 //               LineSeconds, QuietSeconds   Telnet waits (default 30 each)
-//   [Alarm]     Keyword, MailTo (addresses separated by commas), SmtpServer,
-//               SmtpUser, SmtpPassword, Sender: all six, or no [Alarm] at all;
+//   [Alarm]     Keyword, MailTo (mailboxes, addr or Name <addr>, separated by
+//               commas), SmtpServer, SmtpUser, SmtpPassword, Sender (a
+//               mailbox): all six, or no [Alarm] at all;
 //               MailChanges yes or no (default): mail the difference from the
 //               previous backup, for a task with a Database; with it the
-//               Keyword may be left out (no keyword alarm then)
+//               Keyword may be left out (no keyword alarm then);
+//               MailSecurity starttls (default), tls or none; SmtpPort
+//               (default 465 with tls, else 25); VerifyCertificate yes
+//               (default) or no, with TLS only; PlainPassword yes or no
+//               (default), with none only, where it must be yes
 //   [Dialogue]  size, then 1\Expect and 1\Send ... size\Expect and size\Send
 //
 // Values with a comma, a ";", or blanks at either end go in double quotes

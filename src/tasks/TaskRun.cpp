@@ -91,7 +91,7 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
     // Mails go only once the device is done with: none can hold up or cut its reading.
     if (!env.stop.stop_requested()) {
         if (task.SendAlarm && !task.AlarmKeyword.isEmpty() && report.capture.contains(task.AlarmKeyword))
-            report.alarm = MailAttempt{QDateTime::currentDateTime(), SendAlarmMail(task, env.smtpPort, env.smtpLimits)};
+            report.alarm = MailAttempt{QDateTime::currentDateTime(), SendAlarmMail(task, env.smtpLimits)};
         if (task.MailChanges && report.stored && report.stored->status.done())
             report.changes = MailBackupChanges(task, report, env);
     }

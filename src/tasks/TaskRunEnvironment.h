@@ -8,8 +8,8 @@
 #include <functional>
 #include <stop_token>
 
-// What a run needs beyond its task: where the program's files are, the ports
-// (fixed in the program, changed only by tests) and how to tell the user.
+// What a run needs beyond its task: where the program's files are, the device
+// ports (fixed in the program, changed only by tests) and how to tell the user.
 struct TaskRunEnvironment {
     // ConfDB/ with the task's database, and the store known_hosts.
     QString programFolder;
@@ -21,7 +21,6 @@ struct TaskRunEnvironment {
     QString taskFile;
     uint16_t telnetPort = 23;
     uint16_t sshPort = 22;
-    uint16_t smtpPort = 25;
     SmtpLimits smtpLimits;
     // Called on the run's thread for a message the user must see; it must hand
     // the message on without waiting for it to be closed. Empty: nobody is told

@@ -75,11 +75,20 @@ QByteArrayList RunEvent(const TaskRunReport &report)
     return event;
 }
 
+// A mail that went out less protected than a task's default says so.
 QByteArrayList MailEvent(const QByteArray &kind, const MailAttempt &mail)
 {
-    if (mail.outcome.sent)
-        return {kind, "sent"};
-    return {kind, "not sent: " + Field(mail.outcome.failure)};
+    if (!mail.outcome.sent)
+        return {kind, "not sent: " + Field(mail.outcome.failure)};
+    switch (mail.outcome.transport) {
+    case SmtpTransport::VerifiedTls:
+        break;
+    case SmtpTransport::UnverifiedTls:
+        return {kind, "sent (certificate not verified)"};
+    case SmtpTransport::Plain:
+        return {kind, "sent (not encrypted)"};
+    }
+    return {kind, "sent"};
 }
 
 QByteArrayList ChangesEvent(const ChangeReport &changes)

@@ -18,8 +18,9 @@
 // "failed" (why), "not stored" (record, database, why), "not started" (why);
 // after it, a "host key" line when an SSH run kept a device's key seen for
 // the first time ("new host key kept for ADDRESS: TYPE FINGERPRINT"), and an
-// "alarm mail" line when the run mailed its alarm ("sent" or "not
-// sent: why"), which carries the moment of the mail. A task that mails its
+// "alarm mail" line when the run mailed its alarm ("sent", "sent
+// (certificate not verified)", "sent (not encrypted)" or "not sent: why"),
+// which carries the moment of the mail. A task that mails its
 // changes adds, after a stored backup, a "changes" line ("unchanged since
 // RECORD", "changed since RECORD: +N −M", "first backup: ...", "not compared:
 // why") and, when it changed, a "change mail" line like the alarm's. A run's

@@ -25,7 +25,9 @@ const CommandCase Commands[] = {
     {"delete", {"DB", "RECORD", "--folder DIR"}},
     {"search", {"KEYWORD", "DB...", "--folder DIR", "--case-sensitive"}},
     {"diff", {"DB, DB2", "RECORD, RECORD2", "--folder DIR", "--context N", "--all-lines", "DiffIgnore.txt"}},
-    {"run-task", {"TASKFILE", "--folder DIR", "[Task]", "[Alarm]", "MailChanges", "[Dialogue]"}},
+    {"run-task",
+     {"TASKFILE", "--folder DIR", "[Task]", "[Alarm]", "MailChanges", "MailSecurity", "SmtpPort", "VerifyCertificate",
+      "PlainPassword", "[Dialogue]"}},
 };
 
 class CommandHelp : public ::testing::TestWithParam<CommandCase> {};

@@ -1,4 +1,4 @@
-// The text of a mail and its address lists, before anything travels.
+// The text of a mail, before anything travels.
 #include "net/SmtpMessage.h"
 
 #include <gtest/gtest.h>
@@ -6,39 +6,6 @@
 #include <string>
 
 namespace {
-
-struct AddressListCase {
-    std::string name;
-    QByteArray list;
-    QList<QByteArray> addresses;
-};
-
-void PrintTo(const AddressListCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class SplitAddressListTest : public ::testing::TestWithParam<AddressListCase> {};
-
-TEST_P(SplitAddressListTest, GivesTheCleanAddressesInOrder)
-{
-    EXPECT_EQ(SplitAddressList(GetParam().list), GetParam().addresses);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lists, SplitAddressListTest,
-    ::testing::Values(
-        AddressListCase{"One", "admin@example.com", {"admin@example.com"}},
-        AddressListCase{"Two", "admin@example.com,noc@example.org", {"admin@example.com", "noc@example.org"}},
-        AddressListCase{"BlanksAroundDropped", "  admin@example.com ,\tnoc@example.org  ",
-                        {"admin@example.com", "noc@example.org"}},
-        AddressListCase{"EmptyEntriesIgnored", ",admin@example.com, ,,noc@example.org,",
-                        {"admin@example.com", "noc@example.org"}},
-        AddressListCase{"NothingButSeparators", " , ,", {}},
-        AddressListCase{"LineBreaksCannotStartALine", "admin@example.com\r\nBcc: spy@example.com",
-                        {"admin@example.comBcc: spy@example.com"}},
-        AddressListCase{"ControlCharactersGo", QByteArray("ad\x01mi\x7fn@exa\0mple.com", 20), {"admin@example.com"}}),
-    [](const ::testing::TestParamInfo<AddressListCase> &info) { return info.param.name; });
 
 const QDateTime Moment(QDate(2026, 12, 15), QTime(14, 3, 7));
 
@@ -54,8 +21,8 @@ QByteArray Body(const QByteArray &text)
 
 TEST(MailTextTest, NoFieldCanAddAHeaderLine)
 {
-    const MailMessage message{"tessaly@example.com\r\nBcc: spy@example.com",
-                              {"admin@example.com\nX-Injected: 1"},
+    const MailMessage message{{"Tessaly\r\nBcc: spy@example.com", "tessaly@example.com"},
+                              {{{}, "admin@example.com\nX-Injected: 1"}},
                               "Alarm\r\n\r\n<html>",
                               "text/html; charset=UTF-8\rX-Injected: 2",
                               "body"};
@@ -70,7 +37,7 @@ TEST(MailTextTest, NoFieldCanAddAHeaderLine)
         names.append(line.left(line.indexOf(':')));
     EXPECT_EQ(names, (QList<QByteArray>{"From", "To", "Subject", "Date", "Message-ID", "MIME-Version",
                                         "Content-Type", "Content-Transfer-Encoding"}));
-    EXPECT_EQ(lines.value(0), "From: tessaly@example.comBcc: spy@example.com");
+    EXPECT_EQ(lines.value(0), "From: \"TessalyBcc: spy@example.com\" <tessaly@example.com>");
     EXPECT_EQ(lines.value(1), "To: admin@example.comX-Injected: 1");
     EXPECT_EQ(lines.value(2), "Subject: Alarm<html>");
 }
@@ -79,7 +46,8 @@ TEST(MailTextTest, BodyTravelsUnchangedInShortLines)
 {
     QByteArray body = "Keyword line\r\n.\r\nbreak has been found ";
     body += QByteArray(200, 'x') + QByteArray("\0\xff", 2);
-    const QByteArray sent = Body(MailText({"a@example.com", {"b@example.com"}, "s", "text/html", body}, Moment));
+    const QByteArray sent =
+        Body(MailText({{{}, "a@example.com"}, {{{}, "b@example.com"}}, "s", "text/html", body}, Moment));
 
     for (const QByteArray &line : sent.split('\n'))
         EXPECT_LE(line.size(), 77);  // 76 and the CR

@@ -15,17 +15,68 @@ namespace {
 
 const char WrapperHint[] = "run the test under tests/net/in_private_network.sh";
 
-// A key and a self-signed certificate, as a real server would present
-// one that no client can verify.
-void MakeCertificate(const QString &certificate, const QString &key)
+// The test authority in_private_mail_host.sh made and the system's store trusts.
+QStringList SignedByTestAuthority()
 {
+    const QString certificate = qEnvironmentVariable("TESSALY_TEST_CA_CERTIFICATE");
+    const QString key = qEnvironmentVariable("TESSALY_TEST_CA_KEY");
+    if (certificate.isEmpty() || key.isEmpty())
+        throw std::runtime_error("no test authority: run the test under tests/net/in_private_mail_host.sh");
+    return {"-CA", certificate, "-CAkey", key};
+}
+
+// A key and a certificate for the server's address or another name, signed
+// by itself (as a lab server's, which no client can verify) or by the test
+// authority.
+void MakeCertificate(SmtpTestServer::Certificate kind, const QString &certificate, const QString &key)
+{
+    using Certificate = SmtpTestServer::Certificate;
+    const QString name = kind == Certificate::TrustedForAnotherName ? QStringLiteral("mail.example.org")
+                                                                    : QStringLiteral("127.0.0.1");
+    QStringList arguments{"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                          "-days", "1", "-subj", "/CN=" + name, "-keyout", key, "-out", certificate,
+                          "-addext", "basicConstraints=critical,CA:FALSE",
+                          "-addext", (kind == Certificate::TrustedForAnotherName ? "subjectAltName=DNS:"
+                                                                                 : "subjectAltName=IP:") + name};
+    if (kind != Certificate::SelfSigned)
+        arguments += SignedByTestAuthority();
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                   "-subj", "/CN=tessaly-test-smtp", "-days", "1", "-keyout", key, "-out", certificate});
+    openssl.start(QStringLiteral("openssl"), arguments);
     if (!openssl.waitForFinished(60'000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
         throw std::runtime_error("openssl req could not make a test certificate (is openssl installed?)");
+}
+
+const char *SecurityArgument(SmtpTestServer::Security security)
+{
+    switch (security) {
+    case SmtpTestServer::Security::Plain:
+        return "plain";
+    case SmtpTestServer::Security::OffersStartTls:
+        return "starttls";
+    case SmtpTestServer::Security::RefusesStartTls:
+        return "refuse-starttls";
+    case SmtpTestServer::Security::TlsFromStart:
+        break;
+    }
+    return "tls";
+}
+
+// The records of a JSON-lines file so far. A line still being written has no
+// line end yet; it counts next time.
+QList<QJsonObject> Records(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray lines = file.readAll();
+    lines.truncate(lines.lastIndexOf('\n') + 1);
+    QList<QJsonObject> records;
+    for (const QByteArray &line : lines.split('\n')) {
+        if (!line.isEmpty())
+            records.append(QJsonDocument::fromJson(line).object());
+    }
+    return records;
 }
 
 ReceivedMail MailFromRecord(const QJsonObject &record)
@@ -42,21 +93,25 @@ ReceivedMail MailFromRecord(const QJsonObject &record)
 
 }  // namespace
 
-SmtpTestServer::SmtpTestServer(Security security)
+SmtpTestServer::SmtpTestServer(Security security, Certificate certificate)
+    : port_(security == Security::TlsFromStart ? 465 : 25)
 {
+    const std::string address = "127.0.0.1:" + std::to_string(port_);
     if (!dir_.isValid())
         throw std::runtime_error("cannot make a temporary directory for the SMTP server");
-    if (LoopbackListening(25))
-        throw std::runtime_error(std::string("127.0.0.1:25 is taken already: ") + WrapperHint);
+    if (LoopbackListening(port_))
+        throw std::runtime_error(address + " is taken already: " + WrapperHint);
 
     QStringList arguments{QStringLiteral(TESSALY_SMTP_TEST_SERVER_SCRIPT),
                           "--record", dir_.filePath("received.jsonl"),
-                          "--user", User, "--password", Password};
-    if (security == Security::OffersStartTls) {
-        const QString certificate = dir_.filePath("certificate.pem");
+                          "--logins", dir_.filePath("logins.jsonl"),
+                          "--user", User, "--password", Password,
+                          "--security", SecurityArgument(security)};
+    if (security == Security::OffersStartTls || security == Security::TlsFromStart) {
+        const QString certificateFile = dir_.filePath("certificate.pem");
         const QString key = dir_.filePath("key.pem");
-        MakeCertificate(certificate, key);
-        arguments << "--certificate" << certificate << "--key" << key;
+        MakeCertificate(certificate, certificateFile, key);
+        arguments << "--certificate" << certificateFile << "--key" << key;
     }
     // Debian's python3-aiosmtpd lives with Debian's interpreter, whatever
     // python3 comes first on PATH.
@@ -66,20 +121,19 @@ SmtpTestServer::SmtpTestServer(Security security)
     server_.start();
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("/usr/bin/python3 could not be started");
-    switch (AwaitListening(server_, 25)) {
+    switch (AwaitListening(server_, port_)) {
     case ServerStart::Listening:
         return;
     case ServerStart::Ended:
         throw std::runtime_error("the SMTP server ended with code " + std::to_string(server_.exitCode())
-                                 + " before listening on 127.0.0.1:25 (its complaint is above; is "
-                                   "python3-aiosmtpd installed? "
-                                 + WrapperHint + ")");
+                                 + " before listening on " + address
+                                 + " (its complaint is above; is python3-aiosmtpd installed? " + WrapperHint + ")");
     case ServerStart::Silent:
         break;
     }
     server_.kill();
     server_.waitForFinished(10'000);
-    throw std::runtime_error("the SMTP server is not listening on 127.0.0.1:25 (its log is above)");
+    throw std::runtime_error("the SMTP server is not listening on " + address + " (its log is above)");
 }
 
 SmtpTestServer::~SmtpTestServer()
@@ -93,16 +147,17 @@ SmtpTestServer::~SmtpTestServer()
 
 QList<ReceivedMail> SmtpTestServer::received() const
 {
-    QFile record(dir_.filePath("received.jsonl"));
-    if (!record.open(QIODevice::ReadOnly))
-        return {};
     QList<ReceivedMail> mails;
-    // A line still being written has no line end yet; it counts next time.
-    QByteArray lines = record.readAll();
-    lines.truncate(lines.lastIndexOf('\n') + 1);
-    for (const QByteArray &line : lines.split('\n')) {
-        if (!line.isEmpty())
-            mails.append(MailFromRecord(QJsonDocument::fromJson(line).object()));
-    }
+    for (const QJsonObject &record : Records(dir_.filePath("received.jsonl")))
+        mails.append(MailFromRecord(record));
     return mails;
+}
+
+QList<LoginAttempt> SmtpTestServer::logins() const
+{
+    QList<LoginAttempt> attempts;
+    for (const QJsonObject &record : Records(dir_.filePath("logins.jsonl")))
+        attempts.append({record.value("login").toString().toUtf8(), record.value("password").toString().toUtf8(),
+                         record.value("tls").toBool()});
+    return attempts;
 }

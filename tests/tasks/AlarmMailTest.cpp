@@ -1,5 +1,6 @@
-// The alarm mail against a real SMTP server (aiosmtpd) on 127.0.0.1:25; each
-// test runs in a private network namespace of its own.
+// The alarm mail against a real SMTP server (aiosmtpd) on 127.0.0.1:25 or
+// :465; each test runs in private network and mount namespaces of its own,
+// whose certificate store trusts a test authority (in_private_mail_host.sh).
 #include "tasks/AlarmMail.h"
 #include "tasks/DateTimeText.h"
 #include "Eventually.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -136,48 +139,102 @@ TEST_F(AlarmMailTest, ArrivesAsComposedWithTheMomentItWasComposed)
         << mail.header("Date").toStdString();
 }
 
-TEST_F(AlarmMailTest, WrongPasswordSendsNothingAndSaysWhy)
-{
-    task.SmtpPassword = "not-the-password";
-    const SmtpOutcome outcome = SendAlarmMail(task);
-    EXPECT_FALSE(outcome.sent);
-    // The server's refusal of the login, not some other failure on the way.
-    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("535"))) << outcome.failure.toStdString();
-    ExpectOnlyAMarkerArrives();
-}
-
-struct RecipientsCase {
+// A step of the exchange the server refuses, and what the failure says of it.
+struct RefusedStepCase {
     std::string name;
-    QByteArray adminEmail;
-    QList<QByteArray> recipients;
+    std::function<void(ATTask &)> fault;
+    QStringList failure;
 };
 
-void PrintTo(const RecipientsCase &c, std::ostream *out)
+void PrintTo(const RefusedStepCase &c, std::ostream *out)
 {
     *out << c.name;
 }
 
-class AlarmMailRecipientsTest : public AlarmMailTest, public ::testing::WithParamInterface<RecipientsCase> {};
+class AlarmMailRefusedStepTest : public AlarmMailTest, public ::testing::WithParamInterface<RefusedStepCase> {};
 
-TEST_P(AlarmMailRecipientsTest, ReachEveryAddressOfTheList)
+TEST_P(AlarmMailRefusedStepTest, SendsNothingAndSaysWhichStepFailedAndWhy)
 {
-    task.AdminEmail = GetParam().adminEmail;
+    GetParam().fault(task);
+    const SmtpOutcome outcome = SendAlarmMail(task);
+    EXPECT_FALSE(outcome.sent);
+    for (const QString &words : GetParam().failure)
+        EXPECT_TRUE(outcome.failure.contains(words)) << outcome.failure.toStdString();
+    ExpectOnlyAMarkerArrives();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AlarmMailRefusedStepTest,
+    ::testing::Values(
+        RefusedStepCase{"WrongPassword", [](ATTask &t) { t.SmtpPassword = "not-the-password"; },
+                        {QStringLiteral("login failed"),
+                         QStringLiteral("(server reply: 535 5.7.8 Authentication credentials invalid)")}},
+        RefusedStepCase{"Sender", [](ATTask &t) { t.MailSender = "tessaly@refused.example"; },
+                        {QStringLiteral("sender (MAIL FROM) failed"),
+                         QStringLiteral("(server reply: 553 5.7.1 Sender address rejected")}},
+        RefusedStepCase{"OneRecipientOfTwo",
+                        [](ATTask &t) { t.AdminEmail = "admin@example.com, nobody@refused.example"; },
+                        {QStringLiteral("recipient (RCPT TO) failed"),
+                         QStringLiteral("(server reply: 550 5.1.1 Recipient address rejected")}},
+        RefusedStepCase{"MailText", [](ATTask &t) { t.MailSender = "Refused Content <tessaly@example.org>"; },
+                        {QStringLiteral("mail text (DATA) failed"),
+                         QStringLiteral("(server reply: 554 5.6.0 Message content rejected)")}}),
+    [](const ::testing::TestParamInfo<RefusedStepCase> &info) { return info.param.name; });
+
+// Mailboxes as people write them: the envelope takes the addresses, the
+// header the mailboxes with their names.
+struct AddressCase {
+    std::string name;
+    QByteArray mailSender;
+    QByteArray adminEmail;
+    QByteArray envelopeSender;
+    QList<QByteArray> recipients;
+    QByteArray from;
+    QByteArray to;
+};
+
+void PrintTo(const AddressCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AlarmMailAddressTest : public AlarmMailTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AlarmMailAddressTest, ReachEveryAddressOfTheList)
+{
+    const AddressCase &c = GetParam();
+    task.MailSender = c.mailSender;
+    task.AdminEmail = c.adminEmail;
     const SmtpOutcome outcome = SendAlarmMail(task);
     ASSERT_TRUE(outcome.sent) << outcome.failure.toStdString();
 
     const QList<ReceivedMail> arrived = Arrived(1);
     ASSERT_EQ(arrived.size(), 1);
-    EXPECT_EQ(arrived[0].recipients, GetParam().recipients);
-    EXPECT_EQ(Parse(arrived[0].data).header("To"), GetParam().recipients.join(", "));
+    EXPECT_EQ(arrived[0].sender, c.envelopeSender);
+    EXPECT_EQ(arrived[0].recipients, c.recipients);
+    const ArrivedMail mail = Parse(arrived[0].data);
+    EXPECT_EQ(mail.header("From"), c.from);
+    EXPECT_EQ(mail.header("To"), c.to);
 }
 
+const QByteArray Sender = "tessaly@example.org";
+
 INSTANTIATE_TEST_SUITE_P(
-    Lists, AlarmMailRecipientsTest,
-    ::testing::Values(RecipientsCase{"Two", "admin@example.com,noc@example.net",
-                                     {"admin@example.com", "noc@example.net"}},
-                      RecipientsCase{"BlanksAndEmptyEntries", " admin@example.com , ,noc@example.net ,",
-                                     {"admin@example.com", "noc@example.net"}}),
-    [](const ::testing::TestParamInfo<RecipientsCase> &info) { return info.param.name; });
+    Lists, AlarmMailAddressTest,
+    ::testing::Values(AddressCase{"Two", Sender, "admin@example.com,noc@example.net", Sender,
+                                  {"admin@example.com", "noc@example.net"}, Sender,
+                                  "admin@example.com, noc@example.net"},
+                      AddressCase{"BlanksAndEmptyEntries", Sender, " admin@example.com , ,noc@example.net ,", Sender,
+                                  {"admin@example.com", "noc@example.net"}, Sender,
+                                  "admin@example.com, noc@example.net"},
+                      AddressCase{"NamedAndBare", "Tessaly Alarms <tessaly@example.org>",
+                                  "Admin <admin@example.com>, noc@example.net", Sender,
+                                  {"admin@example.com", "noc@example.net"}, "Tessaly Alarms <tessaly@example.org>",
+                                  "Admin <admin@example.com>, noc@example.net"},
+                      AddressCase{"QuotedNameAndBracketsOnly", "<tessaly@example.org>",
+                                  "\"Dr. Admin\" <admin@example.com>", Sender, {"admin@example.com"}, Sender,
+                                  "\"Dr. Admin\" <admin@example.com>"}),
+    [](const ::testing::TestParamInfo<AddressCase> &info) { return info.param.name; });
 
 struct KeywordCase {
     std::string name;
@@ -237,41 +294,134 @@ TEST_P(AlarmMailHostileFieldTest, SmugglesNoRecipientAndNoMail)
     task.MailSender = GetParam().mailSender;
     task.AdminEmail = GetParam().adminEmail;
     const SmtpOutcome outcome = SendAlarmMail(task);
-    // The cleaned field is no address, so the server refuses the mail.
+    // No mailbox, so nothing is sent at all.
     EXPECT_FALSE(outcome.sent);
-    EXPECT_FALSE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("is no mail address"))) << outcome.failure.toStdString();
+    EXPECT_TRUE(server.logins().isEmpty());
     ExpectOnlyAMarkerArrives();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, AlarmMailHostileFieldTest,
     ::testing::Values(HostileFieldCase{"Recipient", "tessaly@example.org", "admin@example.com" + SmuggledMail},
-                      HostileFieldCase{"Sender", "tessaly@example.org" + SmuggledMail, "admin@example.com"}),
+                      HostileFieldCase{"Sender", "tessaly@example.org" + SmuggledMail, "admin@example.com"},
+                      HostileFieldCase{"RecipientParameter", "tessaly@example.org", "b@example.com> NOTIFY=NEVER"},
+                      HostileFieldCase{"SenderParameter", "tessaly@example.org> SMTPUTF8", "admin@example.com"},
+                      HostileFieldCase{"RecipientNameNeverClosed", "tessaly@example.org",
+                                       "Admin <admin@example.com"}),
     [](const ::testing::TestParamInfo<HostileFieldCase> &info) { return info.param.name; });
 
-TEST(AlarmMailStartTlsTest, GoesOverTlsWhenTheServerOffersIt)
-{
-    SmtpTestServer server(SmtpTestServer::Security::OffersStartTls);
-    const SmtpOutcome outcome = SendAlarmMail(AlarmTask());
-    ASSERT_TRUE(outcome.sent) << outcome.failure.toStdString();
+using ServerSecurity = SmtpTestServer::Security;
+using Certificate = SmtpTestServer::Certificate;
 
+// How a task protects its mail, against what a server offers.
+struct SecurityCase {
+    std::string name;
+    ServerSecurity server;
+    Certificate certificate;
+    SmtpSecurity security;
+    bool verifyCertificate;
+    bool plainPassword;
+    // Sent: how it travelled. Not sent: nothing, and what the failure says.
+    std::optional<SmtpTransport> transport;
+    QStringList failure;
+};
+
+void PrintTo(const SecurityCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AlarmMailSecurityTest : public ::testing::TestWithParam<SecurityCase> {};
+
+TEST_P(AlarmMailSecurityTest, ThePasswordTravelsOnlyAsTheTaskAllows)
+{
+    const SecurityCase &c = GetParam();
+    SmtpTestServer server(c.server, c.certificate);
+    ATTask task = AlarmTask();
+    task.SmtpPort = server.port();
+    task.MailSecurity = c.security;
+    task.VerifyCertificate = c.verifyCertificate;
+    task.PlainPassword = c.plainPassword;
+
+    const SmtpOutcome outcome = SendAlarmMail(task);
+
+    // The server writes each login down before it answers it.
+    for (const LoginAttempt &login : server.logins())
+        EXPECT_TRUE(login.overTls || c.plainPassword) << "the password travelled readable";
+    if (!c.transport) {
+        EXPECT_FALSE(outcome.sent);
+        for (const QString &words : c.failure)
+            EXPECT_TRUE(outcome.failure.contains(words)) << outcome.failure.toStdString();
+        EXPECT_TRUE(server.logins().isEmpty());
+        EXPECT_TRUE(server.received().isEmpty());
+        return;
+    }
+    ASSERT_TRUE(outcome.sent) << outcome.failure.toStdString();
+    EXPECT_EQ(outcome.transport, *c.transport);
     ASSERT_TRUE(Eventually([&] { return !server.received().isEmpty(); }));
-    EXPECT_TRUE(server.received()[0].overTls);
+    EXPECT_EQ(server.received()[0].overTls, *c.transport != SmtpTransport::Plain);
     EXPECT_EQ(server.received()[0].login, QByteArray(SmtpTestServer::User));
 }
 
+constexpr bool Verify = true;
+constexpr bool DoNotVerify = false;
+constexpr bool PlainPasswordAllowed = true;
+constexpr bool NoPlainPassword = false;
+const QStringList CertificateRefused{QStringLiteral("certificate check failed")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, AlarmMailSecurityTest,
+    ::testing::Values(
+        SecurityCase{"StartTlsWithATrustedCertificate", ServerSecurity::OffersStartTls, Certificate::Trusted,
+                     SmtpSecurity::StartTls, Verify, NoPlainPassword, SmtpTransport::VerifiedTls, {}},
+        SecurityCase{"StartTlsRefusesASelfSignedCertificate", ServerSecurity::OffersStartTls, Certificate::SelfSigned,
+                     SmtpSecurity::StartTls, Verify, NoPlainPassword, std::nullopt, CertificateRefused},
+        SecurityCase{"StartTlsRefusesACertificateForAnotherName", ServerSecurity::OffersStartTls,
+                     Certificate::TrustedForAnotherName, SmtpSecurity::StartTls, Verify, NoPlainPassword,
+                     std::nullopt, CertificateRefused},
+        SecurityCase{"StartTlsTakesASelfSignedCertificateUnverified", ServerSecurity::OffersStartTls,
+                     Certificate::SelfSigned, SmtpSecurity::StartTls, DoNotVerify, NoPlainPassword,
+                     SmtpTransport::UnverifiedTls, {}},
+        SecurityCase{"StartTlsAnswered454", ServerSecurity::RefusesStartTls, Certificate::SelfSigned,
+                     SmtpSecurity::StartTls, Verify, NoPlainPassword, std::nullopt,
+                     {QStringLiteral("STARTTLS failed"), QStringLiteral("454")}},
+        SecurityCase{"StartTlsAnswered454WithCertificatesUnverified", ServerSecurity::RefusesStartTls,
+                     Certificate::SelfSigned, SmtpSecurity::StartTls, DoNotVerify, NoPlainPassword, std::nullopt,
+                     {QStringLiteral("STARTTLS failed"), QStringLiteral("454")}},
+        SecurityCase{"StartTlsNotOffered", ServerSecurity::Plain, Certificate::SelfSigned, SmtpSecurity::StartTls,
+                     Verify, NoPlainPassword, std::nullopt, {QStringLiteral("STARTTLS failed")}},
+        SecurityCase{"TlsFromTheStartWithATrustedCertificate", ServerSecurity::TlsFromStart, Certificate::Trusted,
+                     SmtpSecurity::Tls, Verify, NoPlainPassword, SmtpTransport::VerifiedTls, {}},
+        SecurityCase{"TlsFromTheStartRefusesASelfSignedCertificate", ServerSecurity::TlsFromStart,
+                     Certificate::SelfSigned, SmtpSecurity::Tls, Verify, NoPlainPassword, std::nullopt,
+                     CertificateRefused},
+        SecurityCase{"TlsFromTheStartTakesASelfSignedCertificateUnverified", ServerSecurity::TlsFromStart,
+                     Certificate::SelfSigned, SmtpSecurity::Tls, DoNotVerify, NoPlainPassword,
+                     SmtpTransport::UnverifiedTls, {}},
+        SecurityCase{"TlsFromTheStartAgainstAPlainServer", ServerSecurity::Plain, Certificate::SelfSigned,
+                     SmtpSecurity::Tls, DoNotVerify, NoPlainPassword, std::nullopt,
+                     {QStringLiteral("TLS handshake failed")}},
+        SecurityCase{"NoTlsRefusesToSendThePassword", ServerSecurity::Plain, Certificate::SelfSigned,
+                     SmtpSecurity::None, Verify, NoPlainPassword, std::nullopt,
+                     {QStringLiteral("without TLS the password would travel readable")}},
+        SecurityCase{"NoTlsSendsThePasswordWhenAllowed", ServerSecurity::Plain, Certificate::SelfSigned,
+                     SmtpSecurity::None, Verify, PlainPasswordAllowed, SmtpTransport::Plain, {}}),
+    [](const ::testing::TestParamInfo<SecurityCase> &info) { return info.param.name; });
+
 TEST(AlarmMailUnreachableTest, NothingListeningIsAFailure)
 {
-    const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), 25, {1s, 2s});
+    const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), {1s, 2s});
     EXPECT_FALSE(outcome.sent);
-    EXPECT_FALSE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.failure.startsWith(QStringLiteral("connect failed: "))) << outcome.failure.toStdString();
 }
 
 TEST(AlarmMailUnreachableTest, ASilentServerIsAFailureOnceTheLimitIsReached)
 {
     const SilentListener listener;
-    const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), 25, {10s, 1s});
+    const SmtpOutcome outcome = SendAlarmMail(AlarmTask(), {10s, 1s});
     EXPECT_FALSE(outcome.sent);
+    EXPECT_TRUE(outcome.failure.startsWith(QStringLiteral("connect failed: "))) << outcome.failure.toStdString();
     EXPECT_TRUE(outcome.failure.contains(QStringLiteral("timed out"))) << outcome.failure.toStdString();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -118,6 +119,25 @@ Fault Empty(QLineEdit *TAutoBkForm::*field)
     return [field](TAutoBkForm &wizard, TaskModel &, const QString &) { (wizard.*field)->clear(); };
 }
 
+Fault Typed(QLineEdit *TAutoBkForm::*field, const char *text)
+{
+    return [field, text](TAutoBkForm &wizard, TaskModel &, const QString &) {
+        (wizard.*field)->setText(QString::fromUtf8(text));
+    };
+}
+
+// The items of SecuritySelect.
+constexpr int StartTlsItem = 0;
+constexpr int TlsItem = 1;
+constexpr int PlainSmtpItem = 2;
+const QString PlainPasswordMessage = QStringLiteral(
+    "The SMTP password would travel without encryption: choose STARTTLS or TLS, or tick \"Send the password "
+    "without encryption\".");
+
+const Fault PlainSmtp = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.SecuritySelect->setCurrentIndex(PlainSmtpItem);
+};
+
 const Fault NoConfDbFolder = [](TAutoBkForm &, TaskModel &, const QString &programFolder) {
     ASSERT_TRUE(QDir(programFolder).rmdir(QStringLiteral("ConfDB")));
 };
@@ -219,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"SenderBeforeServer", {Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::SenderEdit)},
                        "Mail sender null or error!"},
         ValidationCase{"EmptySmtpServer", {Empty(&TAutoBkForm::SMTPEdit)}, "SMTP Server null or error!"},
+        ValidationCase{"RecipientWithAParameter", {Typed(&TAutoBkForm::MailEdit, "b@example.com> NOTIFY=NEVER")},
+                       "Mail recipient null or error!"},
+        ValidationCase{"RecipientNameNeverClosed", {Typed(&TAutoBkForm::MailEdit, "Admin <admin@example.com")},
+                       "Mail recipient null or error!"},
+        ValidationCase{"OneRecipientOfTwoIsNoAddress", {Typed(&TAutoBkForm::MailEdit, "admin@example.com, noc")},
+                       "Mail recipient null or error!"},
+        ValidationCase{"RecipientNoAddressBeforeUser",
+                       {Empty(&TAutoBkForm::UserEdit), Typed(&TAutoBkForm::MailEdit, "noc")},
+                       "Mail recipient null or error!"},
+        ValidationCase{"SenderWithoutBrackets", {Typed(&TAutoBkForm::SenderEdit, "Tessaly tessaly@example.com")},
+                       "Mail sender null or error!"},
+        ValidationCase{"SenderNoAddressBeforeServer",
+                       {Empty(&TAutoBkForm::SMTPEdit), Typed(&TAutoBkForm::SenderEdit, "tessaly@example.com>")},
+                       "Mail sender null or error!"},
+        ValidationCase{"PlainSmtpWithoutTheUsersLeave", {PlainSmtp}, PlainPasswordMessage},
+        ValidationCase{"ServerBeforePlainSmtp", {PlainSmtp, Empty(&TAutoBkForm::SMTPEdit)},
+                       "SMTP Server null or error!"},
         ValidationCase{"DialogueBeforeChangeMail", {NoDialogue, ChangeMailOnly, Empty(&TAutoBkForm::MailEdit)},
                        "No command is ready to be sent!"},
         ValidationCase{"ChangeMailRecipient", {ChangeMailOnly, Empty(&TAutoBkForm::MailEdit)},
@@ -233,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {ChangeMailOnly, Empty(&TAutoBkForm::SMTPEdit), Empty(&TAutoBkForm::SenderEdit)},
                        "Mail sender null or error!"},
         ValidationCase{"ChangeMailSmtpServer", {ChangeMailOnly, Empty(&TAutoBkForm::SMTPEdit)},
-                       "SMTP Server null or error!"}),
+                       "SMTP Server null or error!"},
+        ValidationCase{"ChangeMailPlainSmtpWithoutTheUsersLeave", {ChangeMailOnly, PlainSmtp},
+                       PlainPasswordMessage}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
@@ -267,9 +306,93 @@ TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
     EXPECT_EQ(task.SmtpPassword, "mailpw");
     EXPECT_EQ(task.MailSender, "tessaly@example.com");
     EXPECT_EQ(task.SmtpServer, "smtp.example.com");
+    EXPECT_EQ(task.SmtpPort, 25);
+    EXPECT_EQ(task.MailSecurity, SmtpSecurity::StartTls);
+    EXPECT_TRUE(task.VerifyCertificate);
+    EXPECT_FALSE(task.PlainPassword);
     EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "show running-config");
     EXPECT_TRUE(tasks.TaskTimerActive(0));
     EXPECT_FALSE(wizard.isVisible());
+}
+
+// How the mail travels, as the user chooses it on page 5.
+struct TransportChoice {
+    std::string name;
+    std::function<void(TAutoBkForm &)> choose;
+    SmtpSecurity security;
+    uint16_t port;
+    bool verifyCertificate;
+    bool plainPassword;
+};
+
+void PrintTo(const TransportChoice &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MailTransport : public AutoBkFormTest, public ::testing::WithParamInterface<TransportChoice> {};
+
+TEST_P(MailTransport, IsTakenIntoTheTask)
+{
+    const TransportChoice &c = GetParam();
+    FillValidTask();
+    c.choose(wizard);
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    const ATTask &task = tasks.Task(0);
+    EXPECT_EQ(task.MailSecurity, c.security);
+    EXPECT_EQ(task.SmtpPort, c.port);
+    EXPECT_EQ(task.VerifyCertificate, c.verifyCertificate);
+    EXPECT_EQ(task.PlainPassword, c.plainPassword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoBkForm, MailTransport,
+    ::testing::Values(
+        TransportChoice{"LabServerOnTheSubmissionPort",
+                        [](TAutoBkForm &w) {
+                            w.SmtpPortEdit->setValue(587);
+                            w.VerifyCertBox->click();
+                        },
+                        SmtpSecurity::StartTls, 587, false, false},
+        TransportChoice{"TlsFromTheStartTakesItsPort",
+                        [](TAutoBkForm &w) { w.SecuritySelect->setCurrentIndex(TlsItem); }, SmtpSecurity::Tls, 465,
+                        true, false},
+        TransportChoice{"ATypedPortStays",
+                        [](TAutoBkForm &w) {
+                            w.SmtpPortEdit->setValue(10465);
+                            w.SecuritySelect->setCurrentIndex(TlsItem);
+                        },
+                        SmtpSecurity::Tls, 10465, true, false},
+        TransportChoice{"BackFromTlsToStartTls",
+                        [](TAutoBkForm &w) {
+                            w.SecuritySelect->setCurrentIndex(TlsItem);
+                            w.SecuritySelect->setCurrentIndex(StartTlsItem);
+                        },
+                        SmtpSecurity::StartTls, 25, true, false},
+        TransportChoice{"PlainSmtpWithTheUsersLeave",
+                        [](TAutoBkForm &w) {
+                            w.SecuritySelect->setCurrentIndex(PlainSmtpItem);
+                            w.PlainPwdBox->click();
+                        },
+                        SmtpSecurity::None, 25, true, true}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, MailboxesWithNamesAreTakenAsTyped)
+{
+    FillValidTask();
+    wizard.MailEdit->setText(QStringLiteral("NOC <noc@example.com>, admin@example.com"));
+    wizard.SenderEdit->setText(QStringLiteral("\"Tessaly (lab)\" <tessaly@example.com>"));
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(tasks.Task(0).AdminEmail, "NOC <noc@example.com>, admin@example.com");
+    EXPECT_EQ(tasks.Task(0).MailSender, "\"Tessaly (lab)\" <tessaly@example.com>");
 }
 
 // A task that could never run, and how the user mends it.
@@ -616,8 +739,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TAutoBkForm &w) { return std::vector<QWidget *>{w.HourIntEdit, w.MinIntEdit}; }},
         FieldRule{"AlarmSelect", &TAutoBkForm::AlarmSelect,
                   [](const TAutoBkForm &w) {
-                      return std::vector<QWidget *>{w.KWEdit, w.MailEdit, w.UserEdit,
-                                                    w.PWEdit, w.SenderEdit, w.SMTPEdit};
+                      return std::vector<QWidget *>{w.KWEdit,     w.MailEdit, w.UserEdit,     w.PWEdit,
+                                                    w.SenderEdit, w.SMTPEdit, w.SmtpPortEdit, w.SecuritySelect};
                   }}),
     [](const auto &info) { return info.param.name; });
 
@@ -655,7 +778,8 @@ TEST_P(MailFieldEnabling, ChangeMailEnablesTheMailFieldsOnlyForATaskThatStores)
                   QApplication::palette().color(enabled ? QPalette::Base : QPalette::Dark));
     };
     expectField(wizard.KWEdit, c.keywordEnabled);
-    for (QWidget *field : {wizard.MailEdit, wizard.UserEdit, wizard.PWEdit, wizard.SenderEdit, wizard.SMTPEdit})
+    for (QWidget *field : std::vector<QWidget *>{wizard.MailEdit, wizard.UserEdit, wizard.PWEdit, wizard.SenderEdit,
+                                                 wizard.SMTPEdit, wizard.SmtpPortEdit, wizard.SecuritySelect})
         expectField(field, c.mailFieldsEnabled);
 }
 
@@ -678,6 +802,19 @@ TEST_F(AutoBkFormTest, UntickingTheChangeMailDisablesTheMailFieldsAgain)
     EXPECT_FALSE(wizard.KWEdit->isEnabled());
     wizard.MailChangesBox->click();
     EXPECT_FALSE(wizard.MailEdit->isEnabled());
+}
+
+TEST_F(AutoBkFormTest, EachSecurityBoxAppliesOnlyToItsKindOfConnectionAndOnlyToMail)
+{
+    for (const bool alarm : {false, true}) {
+        wizard.AlarmSelect->Item(alarm ? 1 : 0)->click();
+        for (const int item : {StartTlsItem, TlsItem, PlainSmtpItem}) {
+            SCOPED_TRACE(testing::Message() << "alarm " << alarm << ", security item " << item);
+            wizard.SecuritySelect->setCurrentIndex(item);
+            EXPECT_EQ(wizard.VerifyCertBox->isEnabled(), alarm && item != PlainSmtpItem);
+            EXPECT_EQ(wizard.PlainPwdBox->isEnabled(), alarm && item == PlainSmtpItem);
+        }
+    }
 }
 
 TEST_F(AutoBkFormTest, SshAuthenticationShowsOnlyWhileSshIsChosen)

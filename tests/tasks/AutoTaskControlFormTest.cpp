@@ -241,4 +241,60 @@ TEST_F(AutoTaskControlFormTest, StatusTooltipLeavesOutRunsOfEarlierProgramRuns)
     EXPECT_EQ(form.TaskGrid->item(0, StatusColumn)->toolTip(), "No run of this task is in the run log.");
 }
 
+struct MailCautionCase {
+    const char *name;
+    std::function<void(ATTask &)> mail;
+    QString caution;  // the tooltip's second line; empty: none
+};
+
+void PrintTo(const MailCautionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MailCaution : public AutoTaskControlFormTest, public ::testing::WithParamInterface<MailCautionCase> {};
+
+TEST_P(MailCaution, StatusTooltipSaysWhenTheMailIsLessProtectedThanByDefault)
+{
+    ATTask task = OneShot();
+    GetParam().mail(task);
+    confirm(task);
+    open();
+
+    const QStringList lines = form.TaskGrid->item(0, StatusColumn)->toolTip().split(u'\n');
+    EXPECT_EQ(lines.value(0), "No run of this task is in the run log.");
+    EXPECT_EQ(lines.value(1), GetParam().caution);
+    EXPECT_EQ(lines.size(), GetParam().caution.isEmpty() ? 1 : 2);
+}
+
+const QString NotVerified = QStringLiteral("Its mail server's certificate is not verified.");
+const QString NotEncrypted = QStringLiteral("Its mail travels without encryption, the SMTP password readable.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Mail, MailCaution,
+    ::testing::Values(
+        MailCautionCase{"AlarmOverVerifiedTls", [](ATTask &t) { t.SendAlarm = true; }, {}},
+        MailCautionCase{"AlarmToALabServer",
+                        [](ATTask &t) {
+                            t.SendAlarm = true;
+                            t.VerifyCertificate = false;
+                        },
+                        NotVerified},
+        MailCautionCase{"ChangeMailToALabServerOverTlsFromTheStart",
+                        [](ATTask &t) {
+                            t.MailChanges = true;
+                            t.MailSecurity = SmtpSecurity::Tls;
+                            t.VerifyCertificate = false;
+                        },
+                        NotVerified},
+        MailCautionCase{"AlarmWithoutTls",
+                        [](ATTask &t) {
+                            t.SendAlarm = true;
+                            t.MailSecurity = SmtpSecurity::None;
+                            t.PlainPassword = true;
+                        },
+                        NotEncrypted},
+        MailCautionCase{"NoMailAtAll", [](ATTask &t) { t.VerifyCertificate = false; }, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -129,6 +129,9 @@ inline QByteArray ChangedSince(const QByteArray &record, const QByteArray &count
     return "changes\tchanged since " + record + ": " + counts;
 }
 
+// Through the test server, which takes the login without TLS.
+const QByteArray ChangeMailSent = "change mail\tsent (not encrypted)";
+
 // "+2 −1"
 const QByteArray RenamedCounts = "+2 \xE2\x88\x92" "1";
 

@@ -67,7 +67,7 @@ TEST_F(SshChangeMail, TwoRunsWithTheConfigurationChangedInBetweenMailTheChangedL
     EXPECT_EQ(ChangedLines(mails[0]), RenamedLines) << Body(mails[0]).constData();
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, "changes\tunchanged since " + first.recordName,
-                                 ChangedSince(unchanged.recordName, RenamedCounts), "change mail\tsent"}));
+                                 ChangedSince(unchanged.recordName, RenamedCounts), ChangeMailSent}));
     EXPECT_FALSE(LogText(folder.path()).contains(SmtpTestServer::Password));
     EXPECT_FALSE(LogText(folder.path()).contains(OpensshServer::password()));
 }

@@ -173,6 +173,60 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"NoMailAtAll", TelnetTask + "[Alarm]\nMailChanges=NO\n", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// How the mail travels, as a file says it.
+struct TransportCase {
+    const char *name;
+    QByteArray keys;  // added to the [Alarm] group of the SSH task
+    SmtpSecurity security;
+    uint16_t port;
+    bool verifyCertificate;
+    bool plainPassword;
+};
+
+void PrintTo(const TransportCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TaskFileMailTransport : public TaskFileTest, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(TaskFileMailTransport, IsTakenWithItsDefaults)
+{
+    const TransportCase &c = GetParam();
+    const TaskFileResult result = read(Replaced(SshTask, "[Alarm]\n", "[Alarm]\n" + c.keys));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    const ATTask &task = result.task->task;
+    EXPECT_EQ(task.MailSecurity, c.security);
+    EXPECT_EQ(task.SmtpPort, c.port);
+    EXPECT_EQ(task.VerifyCertificate, c.verifyCertificate);
+    EXPECT_EQ(task.PlainPassword, c.plainPassword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TaskFileMailTransport,
+    ::testing::Values(
+        TransportCase{"NothingSaid", "", SmtpSecurity::StartTls, 25, true, false},
+        TransportCase{"StartTlsOnTheSubmissionPort", "MailSecurity=STARTTLS\nSmtpPort=587\n", SmtpSecurity::StartTls,
+                      587, true, false},
+        TransportCase{"TlsFromTheStart", "MailSecurity=tls\n", SmtpSecurity::Tls, 465, true, false},
+        TransportCase{"TlsOnAnotherPort", "MailSecurity=tls\nSmtpPort=10465\n", SmtpSecurity::Tls, 10465, true,
+                      false},
+        TransportCase{"LabServer", "VerifyCertificate=no\n", SmtpSecurity::StartTls, 25, false, false},
+        TransportCase{"PlainSmtpWithTheUsersLeave", "MailSecurity=none\nPlainPassword=yes\n", SmtpSecurity::None, 25,
+                      true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileTest, MailboxesWithNamesAreTakenAsWritten)
+{
+    const TaskFileResult result =
+        read(Replaced(Replaced(SshTask, "MailTo=noc@example.org, oncall@example.org",
+                               "MailTo=\"NOC <noc@example.org>, oncall@example.org\""),
+                      "Sender=tessaly@example.org", "Sender=Tessaly <tessaly@example.org>"));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_EQ(result.task->task.AdminEmail, "NOC <noc@example.org>, oncall@example.org");
+    EXPECT_EQ(result.task->task.MailSender, "Tessaly <tessaly@example.org>");
+}
+
 TEST_F(TaskFileTest, AnAddressIsKeptInItsDottedForm)
 {
     const TaskFileResult result = read(QByteArray(TelnetTask).replace("Target=192.0.2.10", "Target=0300.0x0.02.012"));
@@ -284,6 +338,49 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"ChangeMailSmtpServerEmpty", ChangeMailTask, "SmtpServer=mail.example.org", "SmtpServer=",
                     "[Alarm] SmtpServer is empty: mailing the changes"},
         BadFileCase{"AlarmWithoutMailChangesNeedsItsKeyword", SshTask, "Keyword=% Error\n", "MailChanges=no\n",
+                    "[Alarm] Keyword is missing: an [Alarm] group needs all six keys"},
+        BadFileCase{"RecipientWithAParameter", SshTask, "MailTo=noc@example.org, oncall@example.org",
+                    "MailTo=\"b@example.com> NOTIFY=NEVER\"",
+                    "[Alarm] MailTo \"b@example.com> NOTIFY=NEVER\" is no list of mail addresses: write addr or "
+                    "Name <addr>"},
+        BadFileCase{"RecipientNameNeverClosed", SshTask, "MailTo=noc@example.org, oncall@example.org",
+                    "MailTo=Admin <admin@example.com", "[Alarm] MailTo \"Admin <admin@example.com\" is no list"},
+        BadFileCase{"RecipientBeforeTheSmtpUser", SshTask,
+                    "MailTo=noc@example.org, oncall@example.org\nSmtpServer=mail.example.org\nSmtpUser=tessaly\n",
+                    "MailTo=noc\nSmtpServer=mail.example.org\n", "[Alarm] MailTo \"noc\" is no list of mail addresses"},
+        BadFileCase{"SenderWithTwoAddresses", SshTask, "Sender=tessaly@example.org",
+                    "Sender=Tessaly <a@example.org> <b@example.org>",
+                    "[Alarm] Sender \"Tessaly <a@example.org> <b@example.org>\" is no mail address: write addr or "
+                    "Name <addr>"},
+        BadFileCase{"MailSecurityUnknown", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nMailSecurity=ssl\n",
+                    "[Alarm] MailSecurity must be starttls, tls or none, not \"ssl\""},
+        BadFileCase{"SmtpPortZero", SshTask, "Sender=tessaly@example.org\n", "Sender=tessaly@example.org\nSmtpPort=0\n",
+                    "[Alarm] SmtpPort must be a port number from 1 to 65535"},
+        BadFileCase{"SmtpPortTooHigh", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nSmtpPort=65536\n", "[Alarm] SmtpPort must be a port number"},
+        BadFileCase{"SmtpPortByName", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nSmtpPort=submission\n", "[Alarm] SmtpPort must be a port number"},
+        BadFileCase{"PlainSmtpWithoutLeave", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nMailSecurity=none\n",
+                    "[Alarm] MailSecurity=none would send [Alarm] SmtpPassword unencrypted: use starttls or tls, or "
+                    "allow it with [Alarm] PlainPassword=yes"},
+        BadFileCase{"PlainSmtpWithLeaveRefused", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nMailSecurity=none\nPlainPassword=no\n",
+                    "[Alarm] MailSecurity=none would send [Alarm] SmtpPassword unencrypted"},
+        BadFileCase{"PlainPasswordNeitherYesNorNo", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nMailSecurity=none\nPlainPassword=ok\n",
+                    "[Alarm] PlainPassword must be yes or no, not \"ok\""},
+        BadFileCase{"PlainPasswordOverTls", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nPlainPassword=yes\n",
+                    "[Alarm] PlainPassword belongs to MailSecurity=none only"},
+        BadFileCase{"VerifyCertificateWithoutTls", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nMailSecurity=none\nPlainPassword=yes\nVerifyCertificate=no\n",
+                    "[Alarm] VerifyCertificate belongs to MailSecurity=starttls or tls only"},
+        BadFileCase{"VerifyCertificateNeitherYesNorNo", SshTask, "Sender=tessaly@example.org\n",
+                    "Sender=tessaly@example.org\nVerifyCertificate=off\n",
+                    "[Alarm] VerifyCertificate must be yes or no, not \"off\""},
+        BadFileCase{"MailTransportWithoutTheMailKeys", TelnetTask, "", "[Alarm]\nSmtpPort=587\n",
                     "[Alarm] Keyword is missing: an [Alarm] group needs all six keys"},
         BadFileCase{"DialogueMissing", TelnetTask, TelnetDialogue, "", "[Dialogue] size is missing"},
         BadFileCase{"SizeMissing", TelnetTask, "size=3\n", "", "[Dialogue] size is missing"},

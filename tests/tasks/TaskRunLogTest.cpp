@@ -126,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  Head + "stored\tBackup_2026-12-15 14:03:07\tCoreBackups.db\t48213 bytes\n"
                         "2026-12-15 14:03:12\ttask 3\tTelnet\t192.0.2.10\talarm mail\tnot sent: Login denied\n"},
+        LineCase{"AlarmMailToALabServer",
+                 Changed([](TaskRunReport &r) {
+                     r.alarm = MailAttempt{Started.addSecs(2), {true, {}, SmtpTransport::UnverifiedTls}};
+                 }),
+                 Stored + "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\t"
+                          "sent (certificate not verified)\n"},
+        LineCase{"AlarmMailWithoutTls",
+                 Changed([](TaskRunReport &r) {
+                     r.alarm = MailAttempt{Started.addSecs(2), {true, {}, SmtpTransport::Plain}};
+                 }),
+                 Stored + "2026-12-15 14:03:09\ttask 3\tTelnet\t192.0.2.10\talarm mail\tsent (not encrypted)\n"},
         LineCase{"FirstBackupOfATaskThatMailsItsChanges",
                  Changed([](TaskRunReport &r) { r.changes = Changes(BackupChanges::Outcome::FirstBackup); }),
                  Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
@@ -144,6 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                  Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
                           "changed since Backup_2026-12-15 13:03:07: +12 \xE2\x88\x92" "3\n"
                           "2026-12-15 14:03:21\ttask 3\tTelnet\t192.0.2.10\tchange mail\tsent\n"},
+        LineCase{"ChangedAndMailedToALabServer",
+                 Changed([](TaskRunReport &r) {
+                     r.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 12, 3);
+                     r.changes->mail = MailAttempt{Started.addSecs(14), {true, {}, SmtpTransport::UnverifiedTls}};
+                 }),
+                 Stored + "2026-12-15 14:03:20\ttask 3\tTelnet\t192.0.2.10\tchanges\t"
+                          "changed since Backup_2026-12-15 13:03:07: +12 \xE2\x88\x92" "3\n"
+                          "2026-12-15 14:03:21\ttask 3\tTelnet\t192.0.2.10\tchange mail\t"
+                          "sent (certificate not verified)\n"},
         LineCase{"ChangedAndTheMailFailed",
                  Changed([](TaskRunReport &r) {
                      r.changes = Changes(BackupChanges::Outcome::Changed, "Backup_2026-12-15 13:03:07", 1, 0);

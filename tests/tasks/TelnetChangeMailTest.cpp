@@ -106,7 +106,7 @@ TEST_P(TelnetSecondRun, MailsExactlyTheChangedLinesOrNothing)
     EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, first.recordName, second.recordName)) << body.constData();
     EXPECT_EQ(ChangedLines(mails[0]), *c.mailedLines) << body.constData();
     EXPECT_EQ(ChangeEvents(folder.path()),
-              (QList<QByteArray>{FirstBackup, ChangedSince(first.recordName, c.changes), "change mail\tsent"}));
+              (QList<QByteArray>{FirstBackup, ChangedSince(first.recordName, c.changes), ChangeMailSent}));
     EXPECT_FALSE(LogText(folder.path()).contains(SmtpTestServer::Password));
 }
 
@@ -142,7 +142,7 @@ TEST_F(TelnetChangeMail, TwoDevicesInOneDatabaseEachCompareWithTheirOwnPreviousB
     EXPECT_EQ(ChangedLines(mails[0]), (QList<QByteArray>{"- description uplink", "+ description core-1"}));
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, FirstBackup, "changes\tunchanged since " + core1.recordName,
-                                 ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), "change mail\tsent"}));
+                                 ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), ChangeMailSent}));
 }
 
 TEST_F(TelnetChangeMail, IgnoreFileOfTheFallbackFolderServesAProgramFolderWithoutOne)

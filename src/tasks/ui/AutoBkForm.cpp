@@ -1,6 +1,7 @@
 #include "tasks/ui/AutoBkForm.h"
 
 #include "confdb/BackupDatabase.h"
+#include "net/MailAddress.h"
 #include "tasks/DateTimeText.h"
 #include "tasks/StartMoments.h"
 #include "tasks/TaskFile.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -27,6 +29,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <variant>
@@ -56,7 +59,7 @@ void SetFieldsEnabled(std::initializer_list<QWidget *> fields, bool enabled)
         SetFieldEnabled(*field, enabled);
 }
 
-QSpinBox *IntervalField(const char *objectName, int minimum, int maximum, int initial)
+QSpinBox *NumberField(const char *objectName, int minimum, int maximum, int initial)
 {
     auto *field = NamedWidget<QSpinBox>(objectName);
     field->setRange(minimum, maximum);
@@ -75,6 +78,14 @@ QLineEdit *SecretField(const char *objectName)
 QByteArray Bytes(const QLineEdit &field)
 {
     return field.text().toUtf8();
+}
+
+// The items of SecuritySelect, in order.
+constexpr SmtpSecurity SecurityItems[] = {SmtpSecurity::StartTls, SmtpSecurity::Tls, SmtpSecurity::None};
+
+SmtpSecurity ChosenSecurity(const QComboBox &select)
+{
+    return SecurityItems[std::max(select.currentIndex(), 0)];
 }
 
 // The first whole minute after the moment: a start a person can still reach.
@@ -100,9 +111,9 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
            QStringLiteral("Start backup at the specified time, and loop execution after a period of time ")})),
       DatePicker(NamedWidget<QDateEdit>("DatePicker")),
       TimePicker(NamedWidget<QTimeEdit>("TimePicker")),
-      HourIntEdit(IntervalField("HourIntEdit", 0, 1000, 0)),
+      HourIntEdit(NumberField("HourIntEdit", 0, 1000, 0)),
       // 0 minutes as well, so whole hours (a daily 24 h 0 min) can be typed.
-      MinIntEdit(IntervalField("MinIntEdit", 0, 59, 1)),
+      MinIntEdit(NumberField("MinIntEdit", 0, 59, 1)),
       MethodSelect(new RadioGroup("MethodSelect", QStringLiteral("Backup Method"),
                                   {QStringLiteral("Telnet"), QStringLiteral("Ssh")})),
       SSHAuth(NamedWidget<QGroupBox>("SSHAuth", QStringLiteral("SSH Authentication"))),
@@ -121,6 +132,10 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
       PWEdit(SecretField("PWEdit")),
       SenderEdit(NamedWidget<QLineEdit>("SenderEdit")),
       SMTPEdit(NamedWidget<QLineEdit>("SMTPEdit")),
+      SmtpPortEdit(NumberField("SmtpPortEdit", 1, 65535, DefaultSmtpPort(SmtpSecurity::StartTls))),
+      SecuritySelect(NamedWidget<QComboBox>("SecuritySelect")),
+      VerifyCertBox(NamedWidget<QCheckBox>("VerifyCertBox", QStringLiteral("Verify the server's certificate"))),
+      PlainPwdBox(NamedWidget<QCheckBox>("PlainPwdBox", QStringLiteral("Send the password without encryption"))),
       BackBtn(NamedWidget<QPushButton>("BackBtn", QStringLiteral("&Back"))),
       NextBtn(NamedWidget<QPushButton>("NextBtn", QStringLiteral("&Next"))),
       ConfirmBtn(NamedWidget<QPushButton>("ConfirmBtn", QStringLiteral("&Confirm"))),
@@ -245,18 +260,32 @@ QWidget *TAutoBkForm::TargetPage()
 
 QWidget *TAutoBkForm::AlarmPage()
 {
+    SecuritySelect->addItems({QStringLiteral("STARTTLS (required)"), QStringLiteral("TLS from the start (smtps)"),
+                              QStringLiteral("None (plain SMTP)")});
+    VerifyCertBox->setChecked(true);
     MailChangesBox->setEnabled(TaskSelect->ItemIndex() == 1);
     EnableMailFields();
     AlarmSelect->OnChoice([this](int) { EnableMailFields(); });
     connect(MailChangesBox, &QCheckBox::toggled, this, &TAutoBkForm::EnableMailFields);
+    connect(SecuritySelect, &QComboBox::currentIndexChanged, this, &TAutoBkForm::SecurityChosen);
 
+    auto *serverRow = new QHBoxLayout;
+    serverRow->addWidget(SMTPEdit, 1);
+    serverRow->addWidget(new QLabel(QStringLiteral("Port: ")));
+    serverRow->addWidget(SmtpPortEdit);
+    auto *securityRow = new QHBoxLayout;
+    securityRow->addWidget(SecuritySelect);
+    securityRow->addWidget(VerifyCertBox);
+    securityRow->addStretch(1);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Keyword: "), KWEdit);
     fields->addRow(QStringLiteral("Mail to: "), MailEdit);
     fields->addRow(QStringLiteral("Username: "), UserEdit);
     fields->addRow(QStringLiteral("Password: "), PWEdit);
     fields->addRow(QStringLiteral("Sender:  "), SenderEdit);
-    fields->addRow(QStringLiteral("SMTP Server: "), SMTPEdit);
+    fields->addRow(QStringLiteral("SMTP Server: "), serverRow);
+    fields->addRow(QStringLiteral("Security: "), securityRow);
+    fields->addRow(QString(), PlainPwdBox);
 
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -275,8 +304,21 @@ bool TAutoBkForm::MailsChanges() const
 void TAutoBkForm::EnableMailFields()
 {
     const bool alarm = AlarmSelect->ItemIndex() == 1;
+    const bool mail = alarm || MailsChanges();
     SetFieldEnabled(*KWEdit, alarm);
-    SetFieldsEnabled({MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit}, alarm || MailsChanges());
+    SetFieldsEnabled({MailEdit, UserEdit, PWEdit, SenderEdit, SMTPEdit, SmtpPortEdit, SecuritySelect}, mail);
+    const bool plain = ChosenSecurity(*SecuritySelect) == SmtpSecurity::None;
+    VerifyCertBox->setEnabled(mail && !plain);
+    PlainPwdBox->setEnabled(mail && plain);
+}
+
+void TAutoBkForm::SecurityChosen()
+{
+    // A port the user typed stays; a default one follows the choice.
+    const int port = SmtpPortEdit->value();
+    if (port == DefaultSmtpPort(SmtpSecurity::StartTls) || port == DefaultSmtpPort(SmtpSecurity::Tls))
+        SmtpPortEdit->setValue(DefaultSmtpPort(ChosenSecurity(*SecuritySelect)));
+    EnableMailFields();
 }
 
 void TAutoBkForm::ShowPage(int number)
@@ -434,25 +476,42 @@ std::optional<QString> TAutoBkForm::TakeMail(ATTask &task) const
     task.MailChanges = MailsChanges();
     if (!task.SendAlarm && !task.MailChanges)
         return std::nullopt;
+    const auto filled = [](const QByteArray &text) { return !text.isEmpty(); };
+    // The SMTP commands end at '>' or a blank: an address with one would add
+    // recipients or parameters of its own.
+    const auto mailboxes = [](const QByteArray &text) { return ParseMailAddressList(text).has_value(); };
+    const auto mailbox = [](const QByteArray &text) { return ParseMailAddress(text).has_value(); };
     const struct {
         QLineEdit *field;
         QByteArray ATTask::*value;
+        bool (*valid)(const QByteArray &);
         QString failure;
     } mailFields[] = {
-        {KWEdit, &ATTask::AlarmKeyword, QStringLiteral("Keyword null or error!")},
-        {MailEdit, &ATTask::AdminEmail, QStringLiteral("Mail recipient null or error!")},
-        {UserEdit, &ATTask::SmtpUser, QStringLiteral("Username null or error!")},
-        {PWEdit, &ATTask::SmtpPassword, QStringLiteral("Password null or error!")},
-        {SenderEdit, &ATTask::MailSender, QStringLiteral("Mail sender null or error!")},
-        {SMTPEdit, &ATTask::SmtpServer, QStringLiteral("SMTP Server null or error!")},
+        {KWEdit, &ATTask::AlarmKeyword, filled, QStringLiteral("Keyword null or error!")},
+        {MailEdit, &ATTask::AdminEmail, mailboxes, QStringLiteral("Mail recipient null or error!")},
+        {UserEdit, &ATTask::SmtpUser, filled, QStringLiteral("Username null or error!")},
+        {PWEdit, &ATTask::SmtpPassword, filled, QStringLiteral("Password null or error!")},
+        {SenderEdit, &ATTask::MailSender, mailbox, QStringLiteral("Mail sender null or error!")},
+        {SMTPEdit, &ATTask::SmtpServer, filled, QStringLiteral("SMTP Server null or error!")},
     };
     for (const auto &mailField : mailFields) {
         if (mailField.field == KWEdit && !task.SendAlarm)
             continue;
-        if (mailField.field->text().isEmpty())
+        const QByteArray value = Bytes(*mailField.field);
+        if (!mailField.valid(value))
             return mailField.failure;
-        task.*mailField.value = Bytes(*mailField.field);
+        task.*mailField.value = value;
     }
+    task.SmtpPort = static_cast<uint16_t>(SmtpPortEdit->value());
+    task.MailSecurity = ChosenSecurity(*SecuritySelect);
+    if (task.MailSecurity != SmtpSecurity::None) {
+        task.VerifyCertificate = VerifyCertBox->isChecked();
+        return std::nullopt;
+    }
+    task.PlainPassword = PlainPwdBox->isChecked();
+    if (!task.PlainPassword)
+        return QStringLiteral("The SMTP password would travel without encryption: choose STARTTLS or TLS, or tick "
+                              "\"Send the password without encryption\".");
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 struct ATTask;
 class InteractionControl;
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -71,6 +72,15 @@ public:
     QLineEdit *PWEdit;
     QLineEdit *SenderEdit;
     QLineEdit *SMTPEdit;
+    QSpinBox *SmtpPortEdit;
+    // STARTTLS (required), TLS from the start, or none; a port that is one of
+    // the defaults (25, 465) follows the choice.
+    QComboBox *SecuritySelect;
+    // Over TLS only: off for a lab server whose certificate nobody signed.
+    QCheckBox *VerifyCertBox;
+    // Without TLS only, and needed there: the user's leave to send the
+    // password readable.
+    QCheckBox *PlainPwdBox;
     QPushButton *BackBtn;
     QPushButton *NextBtn;
     QPushButton *ConfirmBtn;
@@ -88,8 +98,9 @@ private:
     void ShowPage(int number);
     bool MailsChanges() const;
     // The keyword applies to the alarm only, the mail fields to the alarm
-    // and to the change mail.
+    // and to the change mail, each check box to its kind of connection.
     void EnableMailFields();
+    void SecurityChosen();
 
     // Each fills its part of the task; the failure's message, if any.
     std::optional<QString> TakeTaskKind(ATTask &task) const;

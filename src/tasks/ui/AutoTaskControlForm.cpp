@@ -66,6 +66,19 @@ QString LastRunText(const std::map<int, QByteArray> &lastLines, int taskNumber)
     return QStringLiteral("Last run: ") + QString::fromUtf8(line->second).replace(QLatin1Char('\t'), QStringLiteral("  "));
 }
 
+// What the user should know of how the task's mail travels; nothing when it
+// is protected as by default.
+QString MailCaution(const ATTask &task)
+{
+    if (!task.SendAlarm && !task.MailChanges)
+        return {};
+    if (task.MailSecurity == SmtpSecurity::None)
+        return QStringLiteral("Its mail travels without encryption, the SMTP password readable.");
+    if (!task.VerifyCertificate)
+        return QStringLiteral("Its mail server's certificate is not verified.");
+    return {};
+}
+
 QString Text(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes);
@@ -156,9 +169,12 @@ void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &l
     TaskGrid->setItem(index, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
     const TaskState state = tasks_.State(index);
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
-    statusCell->setToolTip(state == TaskState::StartPassed
-                               ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
-                               : LastRunText(lastLines, index + 1));
+    QString tip = state == TaskState::StartPassed
+                      ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
+                      : LastRunText(lastLines, index + 1);
+    if (const QString caution = MailCaution(task); !caution.isEmpty())
+        tip += QLatin1Char('\n') + caution;
+    statusCell->setToolTip(tip);
     TaskGrid->setItem(index, StatusColumn, statusCell);
     TaskGrid->setItem(index, ActionColumn, ReadOnlyCell(QString()));
     if (!tasks_.TaskTimerActive(index))
