@@ -76,7 +76,8 @@ void ReplaceFile(const QString &path, const QByteArray &contents)
     int error = fd < 0 ? errno : 0;
     qsizetype written = 0;
     while (error == 0 && written < contents.size()) {
-        const ssize_t count = ::write(fd, contents.constData() + written, static_cast<size_t>(contents.size() - written));
+        const ssize_t count =
+            ::write(fd, contents.constData() + written, static_cast<size_t>(contents.size() - written));
         if (count < 0 && errno != EINTR)
             error = errno;
         else if (count > 0)

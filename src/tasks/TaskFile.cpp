@@ -145,7 +145,8 @@ int ReadSeconds(const TaskFileValues &values, const QString &key, int fallback)
     bool isNumber = false;
     const int seconds = values.text(key).toInt(&isNumber);
     if (!isNumber || seconds < 1 || seconds > LongestWaitSeconds)
-        throw Refusal{KeyName(key) + QStringLiteral(" must be a number of seconds from 1 to %1").arg(LongestWaitSeconds)};
+        throw Refusal{KeyName(key)
+                      + QStringLiteral(" must be a number of seconds from 1 to %1").arg(LongestWaitSeconds)};
     return seconds;
 }
 
