@@ -9,8 +9,9 @@ qsizetype AppendDeviceText(QByteArray &capture, QByteArrayView received)
         capture.append(received);
         return 0;
     }
+    // No reserve to the exact size: with a NUL in every block it would copy
+    // the whole capture each time, where appending grows it geometrically.
     const qsizetype before = capture.size();
-    capture.reserve(before + received.size());
     std::copy_if(received.begin(), received.end(), std::back_inserter(capture), [](char c) { return c != '\0'; });
     return received.size() - (capture.size() - before);
 }
