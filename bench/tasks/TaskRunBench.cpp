@@ -15,7 +15,7 @@
 
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
-#include "tasks/TaskRun.h"
+#include "tasks/runs/TaskRun.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tasks/TaskModel.h"
-#include "tasks/TaskScheduler.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskScheduler.h"
 
 #include <QString>
 

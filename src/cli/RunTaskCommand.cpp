@@ -6,9 +6,9 @@
 #include "confdb/DatabaseFolder.h"
 #include "cli/ProgramFolder.h"
 #include "confdb/SqliteHandles.h"
-#include "tasks/TaskFile.h"
-#include "tasks/TaskModel.h"
-#include "tasks/TaskRun.h"
+#include "tasks/files/TaskFile.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/runs/TaskRun.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 #include "RunGate.h"
 #include "UiCapture.h"
 
-#include "tasks/DateTimeText.h"
+#include "tasks/model/DateTimeText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

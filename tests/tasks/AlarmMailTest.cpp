@@ -1,8 +1,8 @@
 // The alarm mail against a real SMTP server (aiosmtpd) on 127.0.0.1:25 or
 // :465; each test runs in private network and mount namespaces of its own,
 // whose certificate store trusts a test authority (in_private_mail_host.sh).
-#include "tasks/AlarmMail.h"
-#include "tasks/DateTimeText.h"
+#include "tasks/mail/AlarmMail.h"
+#include "tasks/model/DateTimeText.h"
 #include "Eventually.h"
 #include "SilentListener.h"
 #include "SmtpTestServer.h"

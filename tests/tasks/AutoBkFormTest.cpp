@@ -5,9 +5,9 @@
 
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
-#include "tasks/DateTimeText.h"
-#include "tasks/TaskModel.h"
-#include "tasks/TaskScheduler.h"
+#include "tasks/model/DateTimeText.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskScheduler.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/DefParaForm.h"
 #include "tasks/ui/InteractionControl.h"

@@ -2,8 +2,8 @@
 // and the run log's last line behind each status.
 #include "UiCapture.h"
 
-#include "tasks/TaskModel.h"
-#include "tasks/TaskRunLog.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/runs/TaskRunLog.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 
 #include <QPushButton>

@@ -5,8 +5,8 @@
 #include "changes/VolatileLines.h"
 #include "confdb/BackupDatabase.h"
 #include "confdb/RecordOperations.h"
-#include "tasks/BackupChanges.h"
-#include "tasks/BackupStore.h"
+#include "tasks/runs/BackupChanges.h"
+#include "tasks/runs/BackupStore.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "SmtpTestServer.h"
 #include "TestMailServerSettings.h"
 
-#include "tasks/ATTask.h"
-#include "tasks/TaskRunLog.h"
+#include "tasks/model/ATTask.h"
+#include "tasks/runs/TaskRunLog.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // What a change mail says, and where a long difference is cut.
 #include "changes/CompareConfigurations.h"
 #include "changes/UnifiedDiff.h"
-#include "tasks/ChangeMail.h"
+#include "tasks/mail/ChangeMail.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tasks/DateTimeText.h"
+#include "tasks/model/DateTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // "Default Parameters": the dialogue it builds from its fields.
 #include "UiCapture.h"
 
-#include "tasks/InteractionRecording.h"
-#include "tasks/TaskModel.h"
+#include "tasks/model/InteractionRecording.h"
+#include "tasks/model/TaskModel.h"
 #include "tasks/ui/DefParaForm.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The interaction capture page: what each sequence of keys and buttons records.
 #include "UiCapture.h"
 
-#include "tasks/TaskModel.h"
+#include "tasks/model/TaskModel.h"
 #include "tasks/ui/DefParaForm.h"
 #include "tasks/ui/InteractionControl.h"
 

@@ -4,7 +4,7 @@
 #include "ChangeMailRuns.h"
 #include "SshTaskRunFixture.h"
 
-#include "tasks/TaskRun.h"
+#include "tasks/runs/TaskRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "SmtpTestServer.h"
 #include "TestMailServerSettings.h"
 
-#include "tasks/AlarmMail.h"
+#include "tasks/mail/AlarmMail.h"
 
 namespace {
 

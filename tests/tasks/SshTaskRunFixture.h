@@ -6,8 +6,8 @@
 #include "OpensshServer.h"
 #include "TestFolder.h"
 
-#include "tasks/SshTaskRun.h"
-#include "tasks/TaskRun.h"
+#include "tasks/runs/SshTaskRun.h"
+#include "tasks/runs/TaskRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // files; each test runs in private namespaces (in_private_ssh_host.sh).
 #include "SshTaskRunFixture.h"
 
-#include "tasks/DateTimeText.h"
+#include "tasks/model/DateTimeText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

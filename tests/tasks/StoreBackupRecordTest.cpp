@@ -2,7 +2,7 @@
 
 #include "confdb/RecordOperations.h"
 #include "search/SearchDatabases.h"
-#include "tasks/BackupStore.h"
+#include "tasks/runs/BackupStore.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "tasks/TaskFile.h"
+#include "tasks/files/TaskFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "tasks/TaskModel.h"
+#include "tasks/model/TaskModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "tasks/TaskRunLog.h"
+#include "tasks/runs/TaskRunLog.h"
 
 #include <QFile>
 #include <QSet>

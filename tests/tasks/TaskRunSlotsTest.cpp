@@ -1,6 +1,6 @@
 // The model's guards for runs: one SSH run per task at a time, and the stop of
 // a schedule that a run thread asks for.
-#include "tasks/TaskModel.h"
+#include "tasks/model/TaskModel.h"
 
 #include <QTest>
 

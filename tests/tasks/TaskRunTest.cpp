@@ -1,7 +1,7 @@
 // RunTask in a private network namespace where nothing listens: every run
 // that starts fails at its connect, which is all these tests need.
-#include "tasks/TaskRun.h"
-#include "tasks/TaskRunLog.h"
+#include "tasks/runs/TaskRun.h"
+#include "tasks/runs/TaskRunLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

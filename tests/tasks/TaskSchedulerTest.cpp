@@ -1,9 +1,9 @@
 // The scheduler with a clock the tests set: which ticks start runs, the next
 // start of a looping task, and how runs and cancels meet. Ticks are called
 // as the task's timer would call them, at the moments the tests choose.
-#include "tasks/DateTimeText.h"
-#include "tasks/TaskRunLog.h"
-#include "tasks/TaskScheduler.h"
+#include "tasks/model/DateTimeText.h"
+#include "tasks/runs/TaskRunLog.h"
+#include "tasks/model/TaskScheduler.h"
 #include "RunGate.h"
 
 #include <QCoreApplication>

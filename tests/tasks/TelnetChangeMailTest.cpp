@@ -8,7 +8,7 @@
 #include "ScriptedTelnetDevice.h"
 #include "TelnetBytes.h"
 
-#include "tasks/TaskRun.h"
+#include "tasks/runs/TaskRun.h"
 
 #include <optional>
 #include <string>

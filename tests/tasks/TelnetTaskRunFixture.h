@@ -4,9 +4,9 @@
 // database, the task model, and the run with limits short enough for tests.
 #include "TestFolder.h"
 
-#include "tasks/TaskModel.h"
-#include "tasks/TaskRun.h"
-#include "tasks/TelnetTaskRun.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/runs/TaskRun.h"
+#include "tasks/runs/TelnetTaskRun.h"
 
 #include <QCoreApplication>
 #include <QStringList>

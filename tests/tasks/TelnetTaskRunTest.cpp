@@ -10,7 +10,7 @@
 #include "TestMailServerSettings.h"
 #include "TelnetBytes.h"
 
-#include "tasks/DateTimeText.h"
+#include "tasks/model/DateTimeText.h"
 
 #include <QDateTime>
 

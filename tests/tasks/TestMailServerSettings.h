@@ -2,7 +2,7 @@
 
 #include "SmtpTestServer.h"
 
-#include "tasks/ATTask.h"
+#include "tasks/model/ATTask.h"
 
 // The task's mail settings for aiosmtpd on 127.0.0.1:25 in the test's
 // namespace, as the plain server takes them: no TLS, so the password travels

@@ -4,7 +4,7 @@
 #include "analysis/ui/ModeSelection.h"
 #include "app/ProgramTasks.h"
 #include "app/ProgramWindows.h"
-#include "tasks/DateTimeText.h"
+#include "tasks/model/DateTimeText.h"
 #include "uikit/ShellOpen.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/FindDialog.h"

@@ -1,8 +1,8 @@
 #include "tasks/ui/AutoTaskControlForm.h"
 
-#include "tasks/ATTask.h"
-#include "tasks/TaskModel.h"
-#include "tasks/TaskRunLog.h"
+#include "tasks/model/ATTask.h"
+#include "tasks/model/TaskModel.h"
+#include "tasks/runs/TaskRunLog.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/GridCells.h"
 #include "uikit/Messages.h"

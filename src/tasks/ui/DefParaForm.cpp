@@ -1,7 +1,7 @@
 #include "tasks/ui/DefParaForm.h"
 
-#include "tasks/InteractionRecording.h"
-#include "tasks/TaskModel.h"
+#include "tasks/model/InteractionRecording.h"
+#include "tasks/model/TaskModel.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"

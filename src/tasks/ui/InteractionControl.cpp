@@ -1,6 +1,6 @@
 #include "tasks/ui/InteractionControl.h"
 
-#include "tasks/TaskModel.h"
+#include "tasks/model/TaskModel.h"
 #include "tasks/ui/DefParaForm.h"
 #include "uikit/Messages.h"
 #include "uikit/Modal.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/InteractionRecording.h"
+#include "tasks/model/InteractionRecording.h"
 
 #include <QGroupBox>
 
