@@ -259,6 +259,87 @@ TEST(TaskModelTest, ARunUnderWayShowsRunningWhateverTheScheduleSays)
     }
 }
 
+// What the user can do to a confirmed task through the monitor, and the
+// state a run under way must find untouched.
+TEST(TaskModelTest, ARunningTaskIsNeitherReplacedNorDeleted)
+{
+    const RunUnderWay runs[] = {
+        {"scheduler's run thread", [](TaskModel &t) { t.RunThreadStarted(0); }, [](TaskModel &t) { t.RunThreadEnded(0); }},
+        {"Telnet run slot", [](TaskModel &t) { t.StartTelnetRun(0); }, [](TaskModel &t) { t.EndTelnetRun(0); }},
+        {"SSH run slot", [](TaskModel &t) { t.BeginSshRun(0); }, [](TaskModel &t) { t.EndSshRun(0); }},
+    };
+    for (const RunUnderWay &run : runs) {
+        SCOPED_TRACE(run.name);
+        TaskModel tasks;
+        RecordOneLine(tasks, "login:", "admin");
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+        tasks.SetTaskFile(0, QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
+        run.begin(tasks);
+        RecordOneLine(tasks, "Username:", "operator");
+
+        EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2")), ConfirmOutcome::Running);
+        EXPECT_FALSE(tasks.DeleteTask(0));
+
+        EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.1");
+        EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
+        EXPECT_EQ(tasks.TaskFile(0), QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
+        EXPECT_TRUE(tasks.DialogueReady()) << "the edited dialogue waits for the run to end";
+        run.end(tasks);
+    }
+}
+
+TEST(TaskModelTest, AReplacedTaskKeepsItsSlotAndFileAndIsScheduledAnew)
+{
+    TaskModel tasks;
+    RecordOneLine(tasks, "login:", "admin");
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+    tasks.SetTaskFile(0, QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
+    tasks.EndSchedule(0, ScheduleEnd::Canceled);
+    QSignalSpy confirmed(&tasks, &TaskModel::TaskConfirmed);
+
+    EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2")), ConfirmOutcome::NoDialogue);
+    RecordOneLine(tasks, "Username:", "operator");
+    ATTask looping = TaskFor("10.0.0.2");
+    looping.LoopEnabled = true;
+    ASSERT_EQ(tasks.ReplaceTask(0, looping), ConfirmOutcome::Confirmed);
+
+    EXPECT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.2");
+    EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "operator");
+    EXPECT_EQ(tasks.TaskFile(0), QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
+    EXPECT_EQ(tasks.State(0), TaskState::Waiting);
+    EXPECT_TRUE(tasks.TaskTimerActive(0));
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed.at(0).at(0).toInt(), 0);
+}
+
+TEST(TaskModelTest, ADeletedTaskIsGoneAndItsSlotTakesTheNextTaskEvenInAFullTable)
+{
+    TaskModel tasks;
+    for (int i = 0; i < TaskModel::Capacity; ++i) {
+        RecordOneLine(tasks, " ", "show run");
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1))), ConfirmOutcome::Confirmed);
+    }
+    tasks.SetTaskFile(41, QStringLiteral("/tmp/Tasks/10.0.0.42.task"));
+
+    ASSERT_TRUE(tasks.DeleteTask(41));
+
+    EXPECT_FALSE(tasks.Holds(41));
+    EXPECT_EQ(tasks.HeldCount(), TaskModel::Capacity - 1);
+    EXPECT_THROW(tasks.Task(41), std::out_of_range);
+    EXPECT_THROW(tasks.State(41), std::out_of_range);
+    EXPECT_TRUE(tasks.Holds(42));
+
+    RecordOneLine(tasks, "login:", "admin");
+    int index = -1;
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1"), &index), ConfirmOutcome::Confirmed);
+    EXPECT_EQ(index, 41);
+    EXPECT_EQ(tasks.Task(41).TargetIp, "10.0.1.1");
+    EXPECT_TRUE(tasks.TaskFile(41).isEmpty()) << "the deleted task's file is not the new one's";
+    EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
+    EXPECT_EQ(tasks.NewDialogue(), nullptr) << "full again";
+}
+
 TEST(TaskModelTest, ATaskHasOneTelnetRunAtATimeEachStartingFresh)
 {
     TaskModel tasks;

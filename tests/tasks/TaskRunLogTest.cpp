@@ -280,20 +280,33 @@ TEST_F(TaskRunLogFile, LastLineOfATaskIsItsRunNotTheMailsAndChangesAfterIt)
     report.changes->mail = MailAttempt{Started.addSecs(14), {true, {}}};
     ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(report)));
 
-    const std::map<int, QByteArray> last = LastTaskRunLogLines(folder.path());
+    const auto tails = TaskRunLogTails(folder.path(), 2);
 
-    ASSERT_EQ(last.size(), 1u);
-    EXPECT_EQ(last.at(3) + '\n', Stored);
+    ASSERT_EQ(tails.size(), 1u);
+    const TaskRunLogTail &tail = tails.at("task 3");
+    EXPECT_EQ(tail.lastRun + '\n', Stored);
+    // The last lines are any lines of the task, the run's own pushed out here.
+    ASSERT_EQ(tail.lines.size(), 2);
+    EXPECT_TRUE(tail.lines[1].contains("\tchange mail\t"));
 }
 
-TEST_F(TaskRunLogFile, CommandLineRunsAreNoTaskOfTheProgram)
+TEST_F(TaskRunLogFile, RunsOfATaskFileAreKeptApartFromNumberedTasksWhenever)
 {
-    TaskRunReport commandLine = Report();
-    commandLine.taskNumber = 1;
-    commandLine.taskFile = "/etc/tessaly/core.ini";
-    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(commandLine)));
+    TaskRunReport fromFile = Report();
+    fromFile.taskNumber = 1;
+    fromFile.taskFile = "/opt/tessaly/Tasks/core.task";
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), TaskRunLogLines(fromFile)));
+    ASSERT_FALSE(AppendToTaskRunLog(folder.path(), NotLoadedLogLine(Started, "/opt/tessaly/Tasks/bad.task", "why")));
 
-    EXPECT_TRUE(LastTaskRunLogLines(folder.path()).empty());
+    // A moment after every line: numbered tasks would show none of them.
+    const auto tails = TaskRunLogTails(folder.path(), 5, Started.addDays(1));
+
+    EXPECT_EQ(tails.count("task 1"), 0u);
+    EXPECT_EQ(tails.at(TaskRunLogName(1, "/opt/tessaly/Tasks/core.task")).lines.size(), 1);
+    const TaskRunLogTail &bad = tails.at("task file /opt/tessaly/Tasks/bad.task");
+    EXPECT_TRUE(bad.lastRun.isEmpty());
+    EXPECT_EQ(bad.lines,
+              QByteArrayList{"2026-12-15 14:03:07\ttask file /opt/tessaly/Tasks/bad.task\t-\t-\tnot loaded\twhy"});
 }
 
 TEST_F(TaskRunLogFile, ALogThatCannotBeWrittenSaysWhereAndWhy)

@@ -501,9 +501,9 @@ protected:
 
     QByteArray lastLogLine(int index) const
     {
-        const std::map<int, QByteArray> lines = LastTaskRunLogLines(folder.path());
-        const auto line = lines.find(index + 1);
-        return line == lines.end() ? QByteArray() : line->second;
+        const auto tails = TaskRunLogTails(folder.path(), 1);
+        const auto tail = tails.find(TaskRunLogName(index + 1, {}));
+        return tail == tails.end() ? QByteArray() : tail->second.lastRun;
     }
 
     // Messages as the scheduler hands them on.

@@ -61,6 +61,27 @@ WallClockStart NextLoopStart(const WallClockStart &start, qint64 interval, const
     return {moment.date(), moment.time(), moment};
 }
 
+ResumedLoop ResumeLoop(const WallClockStart &start, qint64 interval, const QDateTime &now)
+{
+    ResumedLoop resumed{start, 0};
+    if (!StartHasPassed(start.moment, now))
+        return resumed;
+    if (interval % SecondsPerDay == 0) {
+        const QTimeZone zone = now.timeZone();
+        while (StartHasPassed(resumed.next.moment, now)) {
+            resumed.next = StartAt(resumed.next.date.addDays(interval / SecondsPerDay), start.time, zone);
+            ++resumed.missed;
+        }
+        return resumed;
+    }
+    const qint64 late = now.toSecsSinceEpoch() - start.moment.toSecsSinceEpoch();
+    resumed.missed = (late + interval - 1) / interval;
+    const QDateTime moment =
+        QDateTime::fromSecsSinceEpoch(start.moment.toSecsSinceEpoch() + resumed.missed * interval, now.timeZone());
+    resumed.next = {moment.date(), moment.time(), moment};
+    return resumed;
+}
+
 bool StartHasPassed(const QDateTime &start, const QDateTime &now)
 {
     return start.toSecsSinceEpoch() < now.toSecsSinceEpoch();

@@ -39,6 +39,15 @@ std::optional<qint64> LoopIntervalSeconds(const ATTask &task);
 // second. Shorter intervals count exact seconds from the tick's second.
 WallClockStart NextLoopStart(const WallClockStart &start, qint64 interval, const QDateTime &tick);
 
+// Where a looping task stands whose start `start` came while nothing ran it
+// (the program was closed): its first start from `now`'s second on, in the
+// steps NextLoopStart takes, and how many starts lay before that.
+struct ResumedLoop {
+    WallClockStart next;
+    qint64 missed = 0;
+};
+ResumedLoop ResumeLoop(const WallClockStart &start, qint64 interval, const QDateTime &now);
+
 // Whether no tick from `now` on can start a run at `start`: it lies before
 // the present second.
 bool StartHasPassed(const QDateTime &start, const QDateTime &now);

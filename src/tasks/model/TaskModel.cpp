@@ -13,10 +13,15 @@ QString StartPassedText()
                           "define it again with a later start time.");
 }
 
+QString TaskRunningText()
+{
+    return QStringLiteral("This task is running: it can be edited or deleted once its run has ended.");
+}
+
 QString TaskTableFullText()
 {
-    return QStringLiteral("No more automatic tasks can be defined: "
-                          "%1 tasks have been confirmed since the program started.")
+    return QStringLiteral("No more automatic tasks can be defined: %1 tasks are defined. "
+                          "Delete one in the Automatic Task Monitor to make room.")
         .arg(TaskModel::Capacity);
 }
 
@@ -24,48 +29,98 @@ TaskModel::TaskModel(QObject *parent) : QObject(parent) {}
 
 TaskModel::~TaskModel() = default;
 
+bool TaskModel::Holds(int index) const
+{
+    return index >= 0 && index < confirmedCount_ && held_[index];
+}
+
+int TaskModel::HeldCount() const
+{
+    int count = 0;
+    for (int index = 0; index < confirmedCount_; ++index)
+        count += held_[index] ? 1 : 0;
+    return count;
+}
+
 ATCommand *TaskModel::NewDialogue()
 {
-    if (confirmedCount_ == Capacity)
+    if (HeldCount() == Capacity)
         return nullptr;
-    CommandTable[confirmedCount_] = std::make_unique<ATCommand>();
-    return CommandTable[confirmedCount_].get();
+    beingDefined_ = std::make_unique<ATCommand>();
+    return beingDefined_.get();
 }
 
 void TaskModel::DropDialogue()
 {
-    if (confirmedCount_ < Capacity)
-        CommandTable[confirmedCount_].reset();
+    beingDefined_.reset();
 }
 
 ATCommand *TaskModel::DialogueBeingDefined()
 {
-    return confirmedCount_ < Capacity ? CommandTable[confirmedCount_].get() : nullptr;
+    return HeldCount() < Capacity ? beingDefined_.get() : nullptr;
 }
 
 bool TaskModel::DialogueReady() const
 {
-    return confirmedCount_ < Capacity && CommandTable[confirmedCount_] && CommandTable[confirmedCount_]->SendCount > 0;
+    return HeldCount() < Capacity && beingDefined_ && beingDefined_->SendCount > 0;
 }
 
-ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task)
+ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, int *confirmed)
 {
-    if (confirmedCount_ == Capacity)
+    if (HeldCount() == Capacity)
         return ConfirmOutcome::TableFull;
     if (!DialogueReady())
         return ConfirmOutcome::NoDialogue;
-    const int index = confirmedCount_;
+    int index = 0;
+    while (index < confirmedCount_ && held_[index])
+        ++index;
+    Schedule(index, task);
+    taskFiles_[index].clear();
+    // Counted last: a run thread that sees the slot held finds the task complete.
+    held_[index] = true;
+    if (index == confirmedCount_)
+        confirmedCount_ = index + 1;
+    if (confirmed)
+        *confirmed = index;
+    emit TaskConfirmed(index);
+    return ConfirmOutcome::Confirmed;
+}
+
+ConfirmOutcome TaskModel::ReplaceTask(int index, const ATTask &task)
+{
+    CheckConfirmed(index);
+    if (State(index) == TaskState::Running)
+        return ConfirmOutcome::Running;
+    if (!beingDefined_ || beingDefined_->SendCount == 0)
+        return ConfirmOutcome::NoDialogue;
+    Schedule(index, task);
+    emit TaskConfirmed(index);
+    return ConfirmOutcome::Confirmed;
+}
+
+bool TaskModel::DeleteTask(int index)
+{
+    CheckConfirmed(index);
+    if (State(index) == TaskState::Running)
+        return false;
+    held_[index] = false;
+    TaskTimers[index].reset();
+    TaskTable[index].reset();
+    CommandTable[index].reset();
+    taskFiles_[index].clear();
+    return true;
+}
+
+void TaskModel::Schedule(int index, const ATTask &task)
+{
     TaskTable[index] = std::make_unique<ATTask>(task);
+    CommandTable[index] = std::move(beingDefined_);
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(ScheduleIntervalMs);
     connect(timer.get(), &QTimer::timeout, this, [this, index] { emit ScheduleTimerFired(index); });
     timer->start();
     TaskTimers[index] = std::move(timer);
     schedule_[index] = task.LoopEnabled ? TaskState::Waiting : TaskState::NotStarted;
-    // Counted last: a run thread that sees the new count finds the task complete.
-    confirmedCount_ = index + 1;
-    emit TaskConfirmed(index);
-    return ConfirmOutcome::Confirmed;
 }
 
 const ATTask &TaskModel::Task(int index) const
@@ -78,6 +133,18 @@ const ATCommand &TaskModel::Dialogue(int index) const
 {
     CheckConfirmed(index);
     return *CommandTable[index];
+}
+
+QString TaskModel::TaskFile(int index) const
+{
+    CheckConfirmed(index);
+    return taskFiles_[index];
+}
+
+void TaskModel::SetTaskFile(int index, const QString &path)
+{
+    CheckConfirmed(index);
+    taskFiles_[index] = path;
 }
 
 TaskState TaskModel::State(int index) const
@@ -140,6 +207,8 @@ void TaskModel::RunThreadEnded(int index)
 void TaskModel::RequestStopTaskTimer(int index)
 {
     CheckConfirmed(index);
+    // The run is still counted when this arrives (its end is posted later), so
+    // the slot holds the same task.
     QMetaObject::invokeMethod(
         this, [this, index] { EndSchedule(index, ScheduleEnd::RunFailed); }, Qt::QueuedConnection);
 }
@@ -193,6 +262,6 @@ bool TaskModel::RunSlotHeld(int index) const
 
 void TaskModel::CheckConfirmed(int index) const
 {
-    if (index < 0 || index >= confirmedCount_)
+    if (!Holds(index))
         throw std::out_of_range("no confirmed task at index " + std::to_string(index));
 }

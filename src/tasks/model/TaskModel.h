@@ -19,6 +19,7 @@ enum class ConfirmOutcome {
     Confirmed,
     TableFull,   // every slot holds a confirmed task
     NoDialogue,  // the task being defined has no dialogue with a send string
+    Running,     // the task to be replaced has a run under way
 };
 
 // Where a confirmed task stands. Running while a run of it is under way,
@@ -40,13 +41,19 @@ enum class ScheduleEnd { StartPassed, LastRunStarted, Canceled, RunFailed };
 QString TaskTableFullText();
 // Why a task just confirmed will never run.
 QString StartPassedText();
+// Why a task cannot be edited or deleted now.
+QString TaskRunningText();
 
 // The automatic tasks of one program run: the task, dialogue and Telnet run
 // tables and the schedule timers, each indexed by task number minus one.
-// TaskCount tasks are confirmed; slot TaskCount holds the task being defined.
-// Confirmed tasks and their dialogues stay until the model ends and are only
-// read from then on, by run threads too. Everything else belongs to the GUI
-// thread, except the Telnet run slots, which a run frees from its own thread.
+// Slots below TaskCount have held a task; Holds says which still do, as a
+// deleted task frees its slot for the next one confirmed. A task and its
+// dialogue are only read while the slot holds them, by run threads too, and
+// they are replaced or deleted only while no run of theirs is under way: a
+// run thread is counted (RunThreadStarted) before it starts and until it has
+// been joined, so no thread ever reads a task that is gone. Everything else
+// belongs to the GUI thread, except the Telnet run slots, which a run frees
+// from its own thread.
 class TaskModel : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +63,12 @@ public:
     explicit TaskModel(QObject *parent = nullptr);
     ~TaskModel() override;
 
+    // One past the last slot that has held a task: the bound for walking the slots.
     int TaskCount() const { return confirmedCount_; }
+    // Whether the slot holds a confirmed task now.
+    bool Holds(int index) const;
+    // The confirmed tasks the slots hold; the table is full at Capacity.
+    int HeldCount() const;
 
     // Frees the dialogue being defined and puts an empty one in its place,
     // which it returns; null, changing nothing, when the table is full.
@@ -68,14 +80,27 @@ public:
     // Whether the dialogue being defined exists and holds a send string.
     bool DialogueReady() const;
 
-    // Takes the task into slot TaskCount with the dialogue being defined, makes
-    // its schedule timer, started, and counts the task. Any other outcome
-    // changes nothing, so the next attempt takes the same slot.
-    ConfirmOutcome ConfirmTask(const ATTask &task);
+    // Takes the task into the first free slot (its index goes to `confirmed`
+    // when given) with the dialogue being defined, makes its schedule timer,
+    // started, and counts the task. Any other outcome changes nothing, so the
+    // next attempt takes the same slot.
+    ConfirmOutcome ConfirmTask(const ATTask &task, int *confirmed = nullptr);
+    // Puts the task and the dialogue being defined in place of the task at
+    // `index` and schedules it anew, as ConfirmTask does; refused while the
+    // task runs. The slot keeps its task file.
+    ConfirmOutcome ReplaceTask(int index, const ATTask &task);
+    // Frees the slot: its schedule, task, dialogue and task file go. Refused
+    // (false, nothing changed) while the task runs.
+    bool DeleteTask(int index);
 
     // A confirmed task and its dialogue; std::out_of_range for any other index.
     const ATTask &Task(int index) const;
     const ATCommand &Dialogue(int index) const;
+
+    // GUI thread: the file in which the task lasts; empty when it has none
+    // (writing it failed), so it ends with the program.
+    QString TaskFile(int index) const;
+    void SetTaskFile(int index, const QString &path);
 
     // GUI thread from here to RequestStopTaskTimer.
     TaskState State(int index) const;
@@ -111,19 +136,25 @@ public:
 
 signals:
     void ScheduleTimerFired(int taskIndex);
-    // Emitted by ConfirmTask once the task is counted.
+    // Emitted by ConfirmTask once the task is counted, and by ReplaceTask.
     void TaskConfirmed(int taskIndex);
 
 private:
     void CheckConfirmed(int index) const;
     bool RunSlotHeld(int index) const;
+    void Schedule(int index, const ATTask &task);
 
+    // The dialogue being defined, until a Confirm takes it into a slot.
+    std::unique_ptr<ATCommand> beingDefined_;
+    std::array<QString, Capacity> taskFiles_;
     std::array<std::unique_ptr<ATTask>, Capacity> TaskTable;
     std::array<std::unique_ptr<ATCommand>, Capacity> CommandTable;
     std::array<std::unique_ptr<TelnetPara>, Capacity> TelnetParaTable;
     std::array<std::unique_ptr<QTimer>, Capacity> TaskTimers;
-    // Read by run threads through Task and Dialogue while the GUI thread confirms.
+    // Read by run threads through Task and Dialogue while the GUI thread
+    // confirms; a run thread reads only its own task's slot.
     std::atomic<int> confirmedCount_ = 0;
+    std::array<std::atomic<bool>, Capacity> held_{};
     std::array<bool, Capacity> sshRunActive_{};
     // GUI thread only, like the timers. What the schedule says: never Running.
     std::array<TaskState, Capacity> schedule_{};

@@ -78,15 +78,18 @@ void TaskScheduler::ScheduleTick(int index)
     }
     schedule.next = NextLoopStart(schedule.next, *interval, now);
     model_.SetNextStart(index, schedule.next.moment);
+    emit NextStartMoved(index);
 }
 
 void TaskScheduler::StartTaskRun(int index)
 {
+    TaskRunEnvironment runEnv = env_;
+    runEnv.taskFile = model_.TaskFile(index);
     Run &run = runs_.emplace_back(index);
     model_.RunThreadStarted(index);
     ++runsUnderWay_;
     try {
-        run.thread = std::jthread([this, &run, env = env_, runner = runner_](std::stop_token stop) mutable {
+        run.thread = std::jthread([this, &run, env = runEnv, runner = runner_](std::stop_token stop) mutable {
             env.stop = std::move(stop);
             try {
                 runner(model_, run.index, env);
@@ -123,7 +126,8 @@ void TaskScheduler::StopAllTaskTimers()
 {
     closing_ = true;
     for (int index = 0; index < model_.TaskCount(); ++index)
-        model_.EndSchedule(index, ScheduleEnd::Canceled);
+        if (model_.Holds(index))
+            model_.EndSchedule(index, ScheduleEnd::Canceled);
 }
 
 int TaskScheduler::RunsUnderWay() const

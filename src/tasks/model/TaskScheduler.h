@@ -48,7 +48,8 @@ public:
 
     // One tick of the timer of the confirmed task at `index`.
     void ScheduleTick(int index);
-    // A run of the task now, on a new thread.
+    // A run of the task now, on a new thread. A task with a task file runs
+    // under its file's name in the run log.
     void StartTaskRun(int index);
     // Program close: no run starts any more, and the runs still under way tell
     // nobody how they ended (the run log keeps it).
@@ -59,6 +60,10 @@ public:
     void WaitForRuns();
     // Asks every run under way to end at once, then waits for them.
     void StopRuns();
+
+signals:
+    // A looping task's next start moved on as a run started.
+    void NextStartMoved(int taskIndex);
 
 private:
     // A run thread; it says when it has ended, so that the GUI thread joins it.

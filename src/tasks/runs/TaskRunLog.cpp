@@ -41,10 +41,14 @@ QByteArray Field(const QString &text)
     return Field(text.toUtf8());
 }
 
+QByteArray TaskName(int taskNumber, const QByteArray &taskFile)
+{
+    return taskFile.isEmpty() ? "task " + QByteArray::number(taskNumber) : "task file " + Field(taskFile);
+}
+
 QByteArray Line(const QDateTime &moment, const TaskRunReport &report, const QByteArrayList &event)
 {
-    const QByteArray task = report.taskFile.isEmpty() ? "task " + QByteArray::number(report.taskNumber)
-                                                      : "task file " + Field(report.taskFile);
+    const QByteArray task = TaskName(report.taskNumber, report.taskFile);
     QByteArrayList fields{DateTimeText(moment), task, report.telnet ? "Telnet" : "SSH", Field(report.target)};
     fields += event;
     return fields.join('\t') + '\n';
@@ -110,7 +114,8 @@ QByteArrayList ChangesEvent(const ChangeReport &changes)
 // Lines about mails and changes follow a run's own line; they are not the run.
 bool IsRunEvent(const QByteArray &event)
 {
-    return event != "host key" && event != "alarm mail" && event != "changes" && event != "change mail";
+    return event != "host key" && event != "alarm mail" && event != "changes" && event != "change mail" &&
+           event != "missed starts" && event != "not loaded";
 }
 
 // Threads of this process take turns here; other processes are kept apart by
@@ -177,25 +182,50 @@ std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QB
     return failure;
 }
 
-std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder, const QDateTime &since)
+QByteArray MissedStartsLogLine(const QDateTime &moment, const TaskRunReport &task, qint64 missed,
+                               const QDateTime &nextStart)
+{
+    const QByteArray starts = missed == 1 ? QByteArray("1 start") : QByteArray::number(missed) + " starts";
+    return Line(moment, task,
+                {"missed starts",
+                 starts + " missed while the program was closed; next start " + DateTimeText(nextStart)});
+}
+
+QByteArray NotLoadedLogLine(const QDateTime &moment, const QString &taskFile, const QString &why)
+{
+    const QByteArrayList fields{DateTimeText(moment), TaskName(0, taskFile.toUtf8()), "-", "-", "not loaded",
+                                Field(why)};
+    return fields.join('\t') + '\n';
+}
+
+QByteArray TaskRunLogName(int taskNumber, const QString &taskFile)
+{
+    return TaskName(taskNumber, taskFile.toUtf8());
+}
+
+std::map<QByteArray, TaskRunLogTail> TaskRunLogTails(const QString &programFolder, int count, const QDateTime &since)
 {
     // The moment texts are fixed-width, so they compare as the moments do.
     const QByteArray from = since.isValid() ? DateTimeText(since) : QByteArray();
-    std::map<int, QByteArray> last;
+    std::map<QByteArray, TaskRunLogTail> tails;
     QFile log(TaskRunLogPath(programFolder));
     if (!log.open(QIODevice::ReadOnly))
-        return last;
+        return tails;
     while (!log.atEnd()) {
         QByteArray line = log.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
         const QByteArrayList fields = line.split('\t');
-        if (fields.size() <= 4 || fields[0] < from || !fields[1].startsWith("task ") || !IsRunEvent(fields[4]))
+        if (fields.size() <= 4 || !fields[1].startsWith("task "))
             continue;
-        bool isNumber = false;
-        const int taskNumber = fields[1].mid(5).toInt(&isNumber);
-        if (isNumber)
-            last[taskNumber] = line;
+        if (!fields[1].startsWith("task file ") && fields[0] < from)
+            continue;
+        TaskRunLogTail &tail = tails[fields[1]];
+        if (IsRunEvent(fields[4]))
+            tail.lastRun = line;
+        tail.lines.append(line);
+        if (tail.lines.size() > count)
+            tail.lines.removeFirst();
     }
-    return last;
+    return tails;
 }

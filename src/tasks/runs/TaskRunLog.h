@@ -43,9 +43,28 @@ QByteArray StartRefusedLogLine(const TaskRunReport &report);
 // written, else why not.
 std::optional<QString> AppendToTaskRunLog(const QString &programFolder, const QByteArray &lines);
 
-// For each task number (from 1), the last line the log holds about a run or a
-// refused start of that task, the mail and changes lines left out, without its
-// line end. One pass over the log serves every task; empty when it cannot be read.
-// Only lines of runs started at or after `since` count (an invalid moment: all),
-// so a program's task 1 is not shown the run of an earlier program's task 1.
-std::map<int, QByteArray> LastTaskRunLogLines(const QString &programFolder, const QDateTime &since = {});
+// The window's tasks that last in a task file add "missed starts" (how many
+// starts of a looping task passed while the program was closed, and its next
+// start) when the program loads them, and a file that cannot be loaded adds
+// "not loaded" (why) with "-" for method and target.
+QByteArray MissedStartsLogLine(const QDateTime &moment, const TaskRunReport &task, qint64 missed,
+                               const QDateTime &nextStart);
+QByteArray NotLoadedLogLine(const QDateTime &moment, const QString &taskFile, const QString &why);
+
+// How the log names a task: "task N", or "task file PATH" when it has a file.
+QByteArray TaskRunLogName(int taskNumber, const QString &taskFile);
+
+// What the log holds about one task: its last line about a run or a refused
+// start (the mail, changes and loading lines left out), and its last lines of
+// any kind, oldest first; lines without their line ends.
+struct TaskRunLogTail {
+    QByteArray lastRun;
+    QByteArrayList lines;
+};
+// By TaskRunLogName, the tails of every task, each with at most `count`
+// lines. One pass over the log serves every task; empty when it cannot be
+// read. Lines of numbered tasks count only from runs started at or after
+// `since` (an invalid moment: all), so a program's task 1 is not shown the run
+// of an earlier program's task 1; a task file's lines count whenever written.
+std::map<QByteArray, TaskRunLogTail> TaskRunLogTails(const QString &programFolder, int count,
+                                                     const QDateTime &since = {});

@@ -365,7 +365,7 @@ void TAutoBkForm::CancelBtnClick()
 void TAutoBkForm::ConfirmBtnClick()
 {
     // Checked before anything is created: a full table takes no further task.
-    if (tasks_.TaskCount() == TaskModel::Capacity) {
+    if (tasks_.HeldCount() == TaskModel::Capacity) {
         ShowMessage(TaskTableFullText());
         return;
     }
@@ -400,6 +400,9 @@ void TAutoBkForm::ConfirmBtnClick()
         return;
     case ConfirmOutcome::NoDialogue:
         ShowMessage(QStringLiteral("No command is ready to be sent!"));
+        return;
+    case ConfirmOutcome::Running:
+        ShowMessage(TaskRunningText());
         return;
     }
 }

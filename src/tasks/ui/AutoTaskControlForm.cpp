@@ -58,12 +58,13 @@ QString StatusText(TaskState state)
     return QStringLiteral("Canceled");
 }
 
-QString LastRunText(const std::map<int, QByteArray> &lastLines, int taskNumber)
+QString LastRunText(const std::map<QByteArray, TaskRunLogTail> &tails, const QByteArray &taskName)
 {
-    const auto line = lastLines.find(taskNumber);
-    if (line == lastLines.end())
+    const auto tail = tails.find(taskName);
+    if (tail == tails.end() || tail->second.lastRun.isEmpty())
         return QStringLiteral("No run of this task is in the run log.");
-    return QStringLiteral("Last run: ") + QString::fromUtf8(line->second).replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return QStringLiteral("Last run: ") +
+           QString::fromUtf8(tail->second.lastRun).replace(QLatin1Char('\t'), QStringLiteral("  "));
 }
 
 // What the user should know of how the task's mail travels; nothing when it
@@ -130,9 +131,9 @@ void TAutoTaskControlForm::RefreshTaskGrid()
         TaskGrid->removeCellWidget(row, ActionColumn);
     TaskGrid->setRowCount(tasks_.TaskCount());
     // The log is read once for every row.
-    const std::map<int, QByteArray> lastLines = LastTaskRunLogLines(programFolder_, programStart_);
+    const std::map<QByteArray, TaskRunLogTail> tails = TaskRunLogTails(programFolder_, 1, programStart_);
     for (int index = 0; index < tasks_.TaskCount(); ++index)
-        fillRow(index, lastLines);
+        fillRow(index, tails);
     fitColumns();
 }
 
@@ -151,7 +152,7 @@ void TAutoTaskControlForm::fitColumns()
                            GridHeight);
 }
 
-void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &lastLines)
+void TAutoTaskControlForm::fillRow(int index, const std::map<QByteArray, TaskRunLogTail> &tails)
 {
     const ATTask &task = tasks_.Task(index);
     QTableWidgetItem *id = IdCell(index + 1, palette());
@@ -171,7 +172,7 @@ void TAutoTaskControlForm::fillRow(int index, const std::map<int, QByteArray> &l
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
     QString tip = state == TaskState::StartPassed
                       ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
-                      : LastRunText(lastLines, index + 1);
+                      : LastRunText(tails, TaskRunLogName(index + 1, tasks_.TaskFile(index)));
     if (const QString caution = MailCaution(task); !caution.isEmpty())
         tip += QLatin1Char('\n') + caution;
     statusCell->setToolTip(tip);

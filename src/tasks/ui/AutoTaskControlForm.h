@@ -11,6 +11,7 @@
 class QPushButton;
 class QTableWidget;
 class TaskModel;
+struct TaskRunLogTail;
 
 // "Automatic Task Monitor": one row per confirmed task with its settings and
 // status, and "Cancel" for the tasks that can still run. Made once and
@@ -35,7 +36,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillRow(int index, const std::map<int, QByteArray> &lastLines);
+    void fillRow(int index, const std::map<QByteArray, TaskRunLogTail> &tails);
     void fitColumns();
 
     TaskModel &tasks_;
