@@ -29,9 +29,29 @@ QString RunsUnderWayQuestion(int count)
                       .arg(count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
-ProgramTasks::ProgramTasks(const QString &programFolder, TaskScheduler::Runner runner)
-    : Scheduler(Model, ProgramEnvironment(programFolder), TaskScheduler::CurrentMoment, std::move(runner))
+ProgramTasks::ProgramTasks(const QString &programFolder, TaskScheduler::Runner runner, TaskScheduler::Clock clock)
+    : Scheduler(Model, ProgramEnvironment(programFolder), clock, std::move(runner)),
+      programFolder_(programFolder),
+      clock_(std::move(clock))
 {
+    QObject::connect(&Scheduler, &TaskScheduler::NextStartMoved, &Model, [this](int index) { keepNextStart(index); });
+    Load(TaskFolderFiles(programFolder));
+}
+
+void ProgramTasks::Load(const QStringList &paths)
+{
+    const std::vector<UnloadedTaskFile> unloaded = LoadTaskFiles(Model, paths, programFolder_, clock_());
+    Unloaded.insert(Unloaded.end(), unloaded.begin(), unloaded.end());
+}
+
+void ProgramTasks::keepNextStart(int index)
+{
+    const QString file = Model.TaskFile(index);
+    if (file.isEmpty())
+        return;
+    if (const std::optional<QString> failure = SaveTaskFile(file, Model.Task(index), Model.Dialogue(index)))
+        ShowMessage(*failure + QStringLiteral("\nAt the next start of the program the task counts the starts "
+                                             "since the one its file names as missed."));
 }
 
 void ProgramTasks::Close()

@@ -50,8 +50,8 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     CompareRecordsForm = std::make_unique<TCompareRecordsForm>(programFolder);
     KWStatForm = std::make_unique<TKWStatForm>();
-    AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, programFolder, programStart,
-                                                                 MainForm.get());
+    AutoTaskControlForm = std::make_unique<TAutoTaskControlForm>(Tasks.Model, Tasks.Scheduler, Tasks.Unloaded,
+                                                                 programFolder, programStart, MainForm.get());
     AboutBox = std::make_unique<TAboutBox>();
 
     MainForm->setAnalysisDialogs(*ModeSelection, *KWStatForm);
@@ -66,8 +66,16 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     MainForm->Telnet->setEnabled(true);
     QObject::connect(MainForm->SSH, &QAction::triggered, SSHForm.get(), [&dialog = *SSHForm] { ExecModal(dialog); });
     MainForm->SSH->setEnabled(true);
-    QObject::connect(MainForm->AutoTask, &QAction::triggered, AutoBkForm.get(),
-                     [&dialog = *AutoBkForm] { ExecModal(dialog); });
+    QObject::connect(MainForm->AutoTask, &QAction::triggered, AutoBkForm.get(), [&dialog = *AutoBkForm] {
+        dialog.LeaveEdit();
+        ExecModal(dialog);
+    });
+    QObject::connect(AutoTaskControlForm.get(), &TAutoTaskControlForm::EditRequested, AutoBkForm.get(),
+                     [&dialog = *AutoBkForm](int index) {
+                         dialog.EditTask(index);
+                         ExecModal(dialog);
+                         dialog.LeaveEdit();
+                     });
     MainForm->AutoTask->setEnabled(true);
     QObject::connect(MainForm->AutoTaskCtl, &QAction::triggered, AutoTaskControlForm.get(),
                      [&dialog = *AutoTaskControlForm] { ExecModal(dialog); });

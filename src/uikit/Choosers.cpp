@@ -12,6 +12,11 @@ public:
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
     }
 
+    QString saveFileName(QWidget *parent, const QString &title, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    }
+
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override
     {
         const QColor chosen = QColorDialog::getColor(initial, parent);

@@ -14,6 +14,9 @@ public:
     // The chosen path, or an empty text when the user cancelled. `filter` uses
     // Qt's ";;"-separated form; the first entry is preselected.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+    // The path to write, confirmed by the user when the file is there already;
+    // an empty text when the user cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     // The confirmed colour, or nothing when the user cancelled.
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
 };

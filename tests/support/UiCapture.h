@@ -85,6 +85,10 @@ public:
         filters << filter;
         return files.empty() ? QString() : takeFront(files);
     }
+    QString saveFileName(QWidget *, const QString &title, const QString &filter) override
+    {
+        return openFileName(nullptr, title, filter);
+    }
     std::optional<QColor> color(QWidget *, const QColor &initial) override
     {
         initialColors.push_back(initial);

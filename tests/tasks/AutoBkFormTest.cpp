@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -36,6 +37,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 // Failures show texts as text.
 void PrintTo(const QString &text, std::ostream *out)
@@ -593,6 +596,120 @@ struct NavigationStep {
     bool next;
     bool confirm;
 };
+
+// The mode bits of a file or folder, as the system keeps them.
+mode_t ModeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(AutoBkFormTest, ConfirmKeepsTheTaskInAPrivateFileNamedAfterItsTargetAndDatabase)
+{
+    FillValidTask();
+    wizard.ConfirmBtn->click();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    // Two run-only tasks of one target: the second name must not take the first's file.
+    for (int task = 0; task < 2; ++task) {
+        wizard.TaskSelect->Item(0)->click();
+        BuildDialogue();
+        wizard.ConfirmBtn->click();
+    }
+    ASSERT_EQ(tasks.TaskCount(), 3);
+
+    const QString tasksFolder = folder.path() + QStringLiteral("/Tasks");
+    EXPECT_EQ(tasks.TaskFile(0), tasksFolder + QStringLiteral("/10.0.0.7 Backups.task"));
+    EXPECT_EQ(tasks.TaskFile(1), tasksFolder + QStringLiteral("/10.0.0.7 run only.task"));
+    EXPECT_EQ(tasks.TaskFile(2), tasksFolder + QStringLiteral("/10.0.0.7 run only 2.task"));
+    EXPECT_EQ(ModeOf(tasksFolder), 0700u);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(ModeOf(tasks.TaskFile(index)), 0600u) << index;
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'\n').toStdString();
+}
+
+TEST_F(AutoBkFormTest, ATaskFileThatCannotBeWrittenIsSaidAndTheTaskRunsUntilTheProgramCloses)
+{
+    // A file where the folder Tasks belongs.
+    QFile blocker(folder.path() + QStringLiteral("/Tasks"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FillValidTask();
+
+    wizard.ConfirmBtn->click();
+
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    EXPECT_TRUE(tasks.TaskFile(0).isEmpty());
+    EXPECT_EQ(tasks.State(0), TaskState::Waiting);
+    ASSERT_EQ(captured.messages.size(), 1);
+    EXPECT_TRUE(captured.messages[0].contains(QStringLiteral("only until the program closes")))
+        << captured.messages[0].toStdString();
+}
+
+TEST_F(AutoBkFormTest, EditShowsTheTaskAndConfirmReplacesItInItsSlotAndFile)
+{
+    FillValidTask();
+    wizard.ConfirmBtn->click();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    const QString file = tasks.TaskFile(0);
+
+    wizard.EditTask(0);
+
+    EXPECT_TRUE(wizard.Editing());
+    EXPECT_EQ(wizard.PageNumber(), 1);
+    EXPECT_EQ(wizard.TaskSelect->ItemIndex(), 1);
+    EXPECT_EQ(wizard.DbName->text(), QStringLiteral("Backups"));
+    EXPECT_EQ(wizard.TimeSelect->ItemIndex(), 1);
+    EXPECT_EQ(wizard.HourIntEdit->value(), 2);
+    EXPECT_EQ(wizard.MinIntEdit->value(), 30);
+    EXPECT_EQ(wizard.MethodSelect->ItemIndex(), 1);
+    EXPECT_EQ(wizard.SSHUser->text(), QStringLiteral("backup"));
+    EXPECT_EQ(wizard.Target->text(), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(wizard.KWEdit->text(), QStringLiteral("down"));
+    EXPECT_EQ(wizard.SMTPEdit->text(), QStringLiteral("smtp.example.com"));
+    const QString shown = wizard.Interaction->IntCtl->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Send string of line 1 :>show running-config"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Interaction mode is ended."))) << shown.toStdString();
+
+    wizard.Target->setText(QStringLiteral("10.0.0.8"));
+    wizard.MinIntEdit->setValue(45);
+    GoToPage(5);
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(wizard.Editing());
+    ASSERT_EQ(tasks.TaskCount(), 1) << "the task is replaced, not added";
+    EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.8");
+    EXPECT_EQ(tasks.Task(0).LoopMinutes, "45");
+    EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "show running-config");
+    EXPECT_EQ(tasks.TaskFile(0), file);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("10.0.0.8"));
+    EXPECT_EQ(QDir(folder.path() + QStringLiteral("/Tasks")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(AutoBkFormTest, AnEditLeftWithoutConfirmChangesNothingAndDefiningGoesOnInAFullTable)
+{
+    for (int i = 0; i < TaskModel::Capacity; ++i) {
+        ATCommand *dialogue = tasks.NewDialogue();
+        ASSERT_TRUE(dialogue->AppendExpectString(" ") && dialogue->AppendSendString("show run"));
+        ATTask task;
+        task.RunOnly = true;
+        task.TargetIp = "10.0.0.1";
+        task.StartDate = "2026-12-24";
+        task.StartTime = "06:30:00";
+        ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    }
+
+    wizard.EditTask(7);
+    wizard.Interaction->IBtn->click();
+    EXPECT_TRUE(captured.messages.isEmpty()) << "an edit records in a full table";
+    wizard.LeaveEdit();
+
+    EXPECT_FALSE(wizard.Editing());
+    EXPECT_EQ(tasks.Dialogue(7).SendStrings[0], "show run");
+    EXPECT_EQ(tasks.NewDialogue(), nullptr) << "the table is full again for new tasks";
+}
 
 TEST_F(AutoBkFormTest, BackAndNextWalkThePagesAndEnableTheButtonsOfEachPage)
 {

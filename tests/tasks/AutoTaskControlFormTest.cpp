@@ -1,12 +1,18 @@
 // "Automatic Task Monitor", offscreen: its rows, statuses, the Cancel buttons
-// and the run log's last line behind each status.
+// and the run log's last line behind each status; the actions on the selected
+// task (Run now, Edit, Delete, Save as Template) and the files not loaded.
 #include "UiCapture.h"
 
+#include "tasks/lasting/TaskFolder.h"
 #include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -14,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,10 +90,24 @@ protected:
         return cancel && cancel->geometry() == form.TaskGrid->visualRect(form.TaskGrid->model()->index(index, ActionColumn));
     }
 
+    // A task file in the folder Tasks for the task at `index`.
+    QString giveFile(int index, const QString &name)
+    {
+        const QString path = TaskFolderPath(folder.path()) + QLatin1Char('/') + name;
+        EXPECT_EQ(SaveTaskFile(path, tasks.Task(index), tasks.Dialogue(index)), std::nullopt);
+        tasks.SetTaskFile(index, path);
+        return path;
+    }
+
     QTemporaryDir folder;
     MessageCapture captured;
+    QuestionAnswers questions;
     TaskModel tasks;
-    TAutoTaskControlForm form{tasks, folder.path(), ProgramStart};
+    std::atomic<int> runsStarted = 0;
+    TaskScheduler scheduler{tasks, {}, [] { return ProgramStart; },
+                            [this](TaskModel &, int, const TaskRunEnvironment &) { ++runsStarted; }};
+    std::vector<UnloadedTaskFile> unloaded;
+    TAutoTaskControlForm form{tasks, scheduler, unloaded, folder.path(), ProgramStart};
 };
 
 TEST_F(AutoTaskControlFormTest, RowsShowEachTasksSettings)
@@ -239,6 +262,144 @@ TEST_F(AutoTaskControlFormTest, StatusTooltipLeavesOutRunsOfEarlierProgramRuns)
     open();
 
     EXPECT_EQ(form.TaskGrid->item(0, StatusColumn)->toolTip(), "No run of this task is in the run log.");
+}
+
+TEST_F(AutoTaskControlFormTest, RunNowStartsARunBesideTheScheduleButNotASecondOne)
+{
+    const int index = confirm(Looping());
+    open();
+    form.SelectTask(index);
+
+    form.RunNowBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }));
+    EXPECT_EQ(runsStarted, 1);
+    EXPECT_TRUE(tasks.TaskTimerActive(index)) << "the schedule goes on";
+
+    tasks.RunThreadStarted(index);
+    form.RunNowBtn->click();
+    EXPECT_EQ(captured.messages, QStringList{"This task is running already: its run goes on."});
+    tasks.RunThreadEnded(index);
+    scheduler.WaitForRuns();
+    EXPECT_EQ(runsStarted, 1);
+}
+
+TEST_F(AutoTaskControlFormTest, EditAndDeleteWaitUntilTheTasksRunHasEnded)
+{
+    const int index = confirm(Looping());
+    const QString file = giveFile(index, "looping.task");
+    QSignalSpy edits(&form, &TAutoTaskControlForm::EditRequested);
+    open();
+    form.SelectTask(index);
+    tasks.StartTelnetRun(index);
+
+    form.EditBtn->click();
+    form.DeleteBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList(2, TaskRunningText()));
+    EXPECT_TRUE(questions.asked.isEmpty());
+    EXPECT_EQ(edits.size(), 0);
+    EXPECT_TRUE(tasks.Holds(index));
+    EXPECT_TRUE(QFile::exists(file));
+
+    tasks.EndTelnetRun(index);
+    form.EditBtn->click();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.at(0).at(0).toInt(), index);
+}
+
+TEST_F(AutoTaskControlFormTest, DeleteAsksFirstThenRemovesTheTaskAndItsFile)
+{
+    confirm(OneShot());
+    const int doomed = confirm(Looping());
+    confirm(OneShot());
+    const QString file = giveFile(doomed, "doomed.task");
+    open();
+    form.SelectTask(doomed);
+
+    questions.answers.push_back([](const QStringList &) { return 0; });
+    form.DeleteBtn->click();
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked[0].contains(file)) << questions.asked[0].toStdString();
+    EXPECT_EQ(questions.offered[0].value(0), "Cance&l") << "what closing the box answers keeps the task";
+    EXPECT_TRUE(tasks.Holds(doomed));
+
+    questions.answers.push_back([](const QStringList &) { return 1; });
+    form.DeleteBtn->click();
+
+    EXPECT_FALSE(tasks.Holds(doomed));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(form.TaskGrid->rowCount(), 2);
+    EXPECT_EQ(form.TaskGrid->item(1, 0)->text(), "3") << "the others keep their numbers";
+    EXPECT_TRUE(captured.messages.isEmpty());
+}
+
+TEST_F(AutoTaskControlFormTest, FilesNotLoadedShowWhyAndOfferNoAction)
+{
+    confirm(OneShot());
+    unloaded.push_back({folder.filePath("Tasks/broken.task"), "[Task] Target is missing"});
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(), NotLoadedLogLine(ProgramStart, unloaded[0].path, unloaded[0].why)),
+              std::nullopt);
+    open();
+
+    ASSERT_EQ(form.TaskGrid->rowCount(), 2);
+    EXPECT_EQ(form.TaskGrid->item(1, 1)->text(), "broken.task");
+    EXPECT_EQ(status(1), "Not loaded");
+    EXPECT_EQ(form.TaskGrid->item(1, StatusColumn)->toolTip(), "[Task] Target is missing");
+
+    form.TaskGrid->selectRow(1);
+    EXPECT_EQ(form.SelectedTask(), -1);
+    EXPECT_FALSE(form.EditBtn->isEnabled());
+    EXPECT_FALSE(form.RunNowBtn->isEnabled());
+    const QString shown = form.RunLogLines->toPlainText();
+    EXPECT_TRUE(shown.startsWith("[Task] Target is missing\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("not loaded")) << shown.toStdString();
+}
+
+TEST_F(AutoTaskControlFormTest, TheSelectedTasksLastRunLogLinesShowWhateverProgramRunWroteThem)
+{
+    const int numbered = confirm(OneShot());
+    const int lasting = confirm(OneShot());
+    const QString file = giveFile(lasting, "lasting.task");
+    QByteArray log;
+    for (int run = 0; run < 10; ++run)
+        log += "2026-12-14 0" + QByteArray::number(run) + ":00:00\t" + TaskRunLogName(0, file) +
+               "\tTelnet\t10.0.0.1\tfailed\trun " + QByteArray::number(run) + "\n";
+    log += "2026-12-15 14:00:01\ttask 1\tTelnet\t10.0.0.1\tfailed\tthis program's\n";
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(), log), std::nullopt);
+    open();
+
+    form.SelectTask(lasting);
+    const QStringList lines = form.RunLogLines->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_TRUE(lines.first().endsWith("run 2"));
+    EXPECT_TRUE(lines.last().endsWith("run 9"));
+    EXPECT_TRUE(form.TaskGrid->item(lasting, StatusColumn)->toolTip().endsWith("run 9"));
+
+    form.SelectTask(numbered);
+    EXPECT_TRUE(form.RunLogLines->toPlainText().endsWith("this program's"));
+}
+
+TEST_F(AutoTaskControlFormTest, SaveAsTemplateWritesTheTaskWhereTheUserSaysAndNamesThePlaceholders)
+{
+    ScriptedChoosers choosers;
+    const int index = confirm(OneShot());
+    const QString path = folder.filePath("core-template.task");
+    choosers.files.push_back(path);
+    open();
+    form.SelectTask(index);
+
+    form.TemplateBtn->click();
+
+    ASSERT_TRUE(QFile::exists(path));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(captured.messages.size(), 1);
+    for (const char *placeholder : {"${Address}", "${User}", "${Password}", "${Name}"})
+        EXPECT_TRUE(captured.messages[0].contains(placeholder)) << placeholder;
+
+    form.TemplateBtn->click();  // cancelled: nothing more
+    EXPECT_EQ(captured.messages.size(), 1);
 }
 
 struct MailCautionCase {

@@ -1,5 +1,9 @@
 #include "tasks/model/InteractionRecording.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 const QString PromptEnd = QStringLiteral(":>");
@@ -69,6 +73,25 @@ InteractionRecording::EnterStep InteractionRecording::Store(ATCommand *dialogue,
     ++PromptLine;
     ++InteractionStep;
     return {EnterOutcome::LineAdded, nextPrompt};
+}
+
+QString InteractionRecording::Replay(const ATCommand &dialogue)
+{
+    QStringList lines{Begin()};
+    const int count = std::max(dialogue.ExpectCount, dialogue.SendCount);
+    for (int line = 0; line < count; ++line) {
+        if (line > 0)
+            lines << ExpectPrompt(line + 1);
+        lines.last() += QString::fromUtf8(dialogue.ExpectStrings[line]);
+        lines << SendPrompt(line + 1) + QString::fromUtf8(dialogue.SendStrings[line]);
+        lines << EndQuestion + (line + 1 == count ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+    lines << QStringLiteral("Interaction mode is ended.");
+    PromptLine = static_cast<int>(lines.size()) - 2;
+    DialogueLine = count;
+    InteractionEnded = true;
+    InteractionStep = 1;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString InteractionRecording::AnswerOf(const QString &promptLine)

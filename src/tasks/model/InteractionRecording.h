@@ -29,6 +29,10 @@ public:
     // stored in `dialogue`, which is null when there is none to store it in.
     EnterStep Enter(const QString &promptLine, ATCommand *dialogue);
 
+    // The field's text of a recording that stored `dialogue` and was ended;
+    // the state says the recording has ended.
+    QString Replay(const ATCommand &dialogue);
+
     // Everything after the first ":>" of a prompt line, as typed.
     static QString AnswerOf(const QString &promptLine);
 

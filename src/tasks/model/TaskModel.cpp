@@ -42,9 +42,14 @@ int TaskModel::HeldCount() const
     return count;
 }
 
+bool TaskModel::RoomForDialogue() const
+{
+    return editing_ || HeldCount() < Capacity;
+}
+
 ATCommand *TaskModel::NewDialogue()
 {
-    if (HeldCount() == Capacity)
+    if (!RoomForDialogue())
         return nullptr;
     beingDefined_ = std::make_unique<ATCommand>();
     return beingDefined_.get();
@@ -57,12 +62,24 @@ void TaskModel::DropDialogue()
 
 ATCommand *TaskModel::DialogueBeingDefined()
 {
-    return HeldCount() < Capacity ? beingDefined_.get() : nullptr;
+    return RoomForDialogue() ? beingDefined_.get() : nullptr;
 }
 
 bool TaskModel::DialogueReady() const
 {
-    return HeldCount() < Capacity && beingDefined_ && beingDefined_->SendCount > 0;
+    return RoomForDialogue() && beingDefined_ && beingDefined_->SendCount > 0;
+}
+
+void TaskModel::BeginEdit(int index)
+{
+    beingDefined_ = std::make_unique<ATCommand>(Dialogue(index));
+    editing_ = true;
+}
+
+void TaskModel::EndEdit()
+{
+    editing_ = false;
+    beingDefined_.reset();
 }
 
 ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, int *confirmed)

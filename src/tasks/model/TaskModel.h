@@ -71,7 +71,8 @@ public:
     int HeldCount() const;
 
     // Frees the dialogue being defined and puts an empty one in its place,
-    // which it returns; null, changing nothing, when the table is full.
+    // which it returns; null, changing nothing, when the table is full and no
+    // task is being edited.
     ATCommand *NewDialogue();
     // Frees the dialogue being defined and leaves its slot empty.
     void DropDialogue();
@@ -85,6 +86,12 @@ public:
     // started, and counts the task. Any other outcome changes nothing, so the
     // next attempt takes the same slot.
     ConfirmOutcome ConfirmTask(const ATTask &task, int *confirmed = nullptr);
+    // The task at `index` is being edited: the dialogue being defined becomes
+    // a copy of its dialogue, and the dialogue calls work in a full table too.
+    void BeginEdit(int index);
+    // Back to defining new tasks; the dialogue being defined goes.
+    void EndEdit();
+
     // Puts the task and the dialogue being defined in place of the task at
     // `index` and schedules it anew, as ConfirmTask does; refused while the
     // task runs. The slot keeps its task file.
@@ -143,9 +150,11 @@ private:
     void CheckConfirmed(int index) const;
     bool RunSlotHeld(int index) const;
     void Schedule(int index, const ATTask &task);
+    bool RoomForDialogue() const;
 
     // The dialogue being defined, until a Confirm takes it into a slot.
     std::unique_ptr<ATCommand> beingDefined_;
+    bool editing_ = false;
     std::array<QString, Capacity> taskFiles_;
     std::array<std::unique_ptr<ATTask>, Capacity> TaskTable;
     std::array<std::unique_ptr<ATCommand>, Capacity> CommandTable;

@@ -16,8 +16,9 @@ struct TaskRunEnvironment {
     // Where DiffIgnore.txt is looked for when programFolder has none (the
     // command line's --folder names another folder); empty: nowhere else.
     QString diffIgnoreFallbackFolder;
-    // The command line's task file, after which the run log names its runs;
-    // empty for the program's numbered tasks.
+    // The task file after which the run log names its runs: the command
+    // line's, or the one a task of the window lasts in; empty for a numbered
+    // task of the window without one.
     QString taskFile;
     uint16_t telnetPort = 23;
     uint16_t sshPort = 22;

@@ -1,11 +1,13 @@
 #include "tasks/ui/AutoBkForm.h"
 
 #include "confdb/BackupDatabase.h"
+#include "confdb/DatabaseFolder.h"
 #include "net/MailAddress.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
 #include "tasks/files/TaskFile.h"
 #include "tasks/files/TaskFileTarget.h"
+#include "tasks/lasting/TaskFolder.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/ui/InteractionControl.h"
 #include "tasks/ui/RadioGroup.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -359,13 +363,67 @@ void TAutoBkForm::CancelBtnClick()
     BackBtn->setEnabled(false);
     ConfirmBtn->setEnabled(false);
     NextBtn->setEnabled(true);
+    if (editing_) {
+        editing_.reset();
+        tasks_.EndEdit();
+    }
     reject();
+}
+
+void TAutoBkForm::LeaveEdit()
+{
+    if (!editing_)
+        return;
+    editing_.reset();
+    tasks_.EndEdit();
+    Interaction->IntCtl->clear();
+    ShowPage(1);
+    BackBtn->setEnabled(false);
+    ConfirmBtn->setEnabled(false);
+    NextBtn->setEnabled(true);
+}
+
+void TAutoBkForm::EditTask(int index)
+{
+    const ATTask &task = tasks_.Task(index);
+    TaskSelect->Item(task.RunOnly ? 0 : 1)->setChecked(true);
+    DbName->setText(task.RunOnly ? QString() : QString::fromUtf8(task.DbFileName).chopped(3));
+    TimeSelect->Item(task.LoopEnabled ? 1 : 0)->setChecked(true);
+    DatePicker->setDate(DateOfText(task.StartDate));
+    TimePicker->setTime(TimeOfText(task.StartTime));
+    HourIntEdit->setValue(task.LoopEnabled ? task.LoopHours.toInt() : 0);
+    MinIntEdit->setValue(task.LoopEnabled ? task.LoopMinutes.toInt() : 1);
+    MethodSelect->Item(task.UseTelnet ? 0 : 1)->setChecked(true);
+    SSHUser->setText(QString::fromUtf8(task.SshUser));
+    SSHPwd->setText(QString::fromUtf8(task.SshPassword));
+    Target->setText(QString::fromUtf8(task.TargetIp));
+    AlarmSelect->Item(task.SendAlarm ? 1 : 0)->setChecked(true);
+    MailChangesBox->setChecked(task.MailChanges);
+    KWEdit->setText(QString::fromUtf8(task.AlarmKeyword));
+    MailEdit->setText(QString::fromUtf8(task.AdminEmail));
+    UserEdit->setText(QString::fromUtf8(task.SmtpUser));
+    PWEdit->setText(QString::fromUtf8(task.SmtpPassword));
+    SenderEdit->setText(QString::fromUtf8(task.MailSender));
+    SMTPEdit->setText(QString::fromUtf8(task.SmtpServer));
+    SecuritySelect->setCurrentIndex(
+        static_cast<int>(std::find(std::begin(SecurityItems), std::end(SecurityItems), task.MailSecurity) -
+                         std::begin(SecurityItems)));
+    SmtpPortEdit->setValue(task.SmtpPort);
+    VerifyCertBox->setChecked(task.VerifyCertificate);
+    PlainPwdBox->setChecked(task.PlainPassword);
+    tasks_.BeginEdit(index);
+    Interaction->ShowDialogue(tasks_.Dialogue(index));
+    editing_ = index;
+    ShowPage(1);
+    BackBtn->setEnabled(false);
+    ConfirmBtn->setEnabled(false);
+    NextBtn->setEnabled(true);
 }
 
 void TAutoBkForm::ConfirmBtnClick()
 {
     // Checked before anything is created: a full table takes no further task.
-    if (tasks_.HeldCount() == TaskModel::Capacity) {
+    if (!editing_ && tasks_.HeldCount() == TaskModel::Capacity) {
         ShowMessage(TaskTableFullText());
         return;
     }
@@ -373,7 +431,7 @@ void TAutoBkForm::ConfirmBtnClick()
     std::optional<QString> failure = TakeTaskKind(task);
     if (!failure)
         failure = TakeSchedule(task);
-    if (!failure && !task.RunOnly)
+    if (!failure && !task.RunOnly && !KeepsItsDatabase(task))
         failure = CreateDatabase();
     if (!failure) {
         TakeMethod(task);
@@ -387,13 +445,10 @@ void TAutoBkForm::ConfirmBtnClick()
         ShowMessage(*failure);
         return;
     }
-    switch (tasks_.ConfirmTask(task)) {
+    int index = editing_.value_or(0);
+    switch (editing_ ? tasks_.ReplaceTask(index, task) : tasks_.ConfirmTask(task, &index)) {
     case ConfirmOutcome::Confirmed:
-        accept();
-        // The start passed while the target was looked up: the scheduler
-        // has ended the schedule already, so tell what the monitor will show.
-        if (tasks_.State(tasks_.TaskCount() - 1) == TaskState::StartPassed)
-            ShowMessage(StartPassedText());
+        Confirmed(index);
         return;
     case ConfirmOutcome::TableFull:
         ShowMessage(TaskTableFullText());
@@ -405,6 +460,39 @@ void TAutoBkForm::ConfirmBtnClick()
         ShowMessage(TaskRunningText());
         return;
     }
+}
+
+bool TAutoBkForm::KeepsItsDatabase(const ATTask &task) const
+{
+    return editing_ && tasks_.Task(*editing_).DbFileName == task.DbFileName &&
+           QFileInfo::exists(ConfigDbPath(programFolder_, DbName->text()));
+}
+
+void TAutoBkForm::Confirmed(int index)
+{
+    if (editing_) {
+        editing_.reset();
+        tasks_.EndEdit();
+    }
+    accept();
+    KeepInFile(index);
+    // The start passed while the target was looked up: the scheduler
+    // has ended the schedule already, so tell what the monitor will show.
+    if (tasks_.State(index) == TaskState::StartPassed)
+        ShowMessage(StartPassedText());
+}
+
+void TAutoBkForm::KeepInFile(int index)
+{
+    QString path = tasks_.TaskFile(index);
+    if (path.isEmpty())
+        path = NewTaskFilePath(programFolder_, tasks_.Task(index));
+    if (const std::optional<QString> failure = SaveTaskFile(path, tasks_.Task(index), tasks_.Dialogue(index))) {
+        ShowMessage(*failure + QStringLiteral("\nThe task runs as scheduled, but only until the program closes: "
+                                             "it will not be loaded at the next start."));
+        return;
+    }
+    tasks_.SetTaskFile(index, path);
 }
 
 std::optional<QString> TAutoBkForm::TakeTaskKind(ATTask &task) const

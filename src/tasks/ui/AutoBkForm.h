@@ -23,8 +23,11 @@ class TaskModel;
 
 // "Automatic Task": defines one task in five pages (task kind, schedule,
 // method, target and dialogue, alarm) and confirms it into the task model,
-// which schedules it. Made once and reused: between openings it keeps its
-// page and every field; only Cancel brings it back to the first page.
+// which schedules it, and into a task file of the folder Tasks, so it lasts
+// beyond the program. Made once and reused: between openings it keeps its
+// page and every field; only Cancel brings it back to the first page. It also
+// edits a confirmed task: opened on it, Confirm replaces the task, rewrites
+// its file and schedules it anew.
 class TAutoBkForm : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +50,15 @@ public:
     void ConfirmBtnClick();
     // Back to page 1, the recording stopped and its dialogue dropped; closes.
     void CancelBtnClick();
+
+    // Fills every page from the confirmed task at `index`, its dialogue shown
+    // as recorded, on page 1; Confirm then replaces it.
+    void EditTask(int index);
+    // Whether Confirm replaces a task rather than defining a new one.
+    bool Editing() const { return editing_.has_value(); }
+    // Back to defining new tasks, if an edit was left without Confirm: the
+    // edited dialogue is dropped, the wizard on page 1.
+    void LeaveEdit();
 
     QStackedWidget *Pages;
     RadioGroup *TaskSelect;
@@ -106,12 +118,20 @@ private:
     std::optional<QString> TakeTaskKind(ATTask &task) const;
     std::optional<QString> TakeSchedule(ATTask &task) const;
     std::optional<QString> CreateDatabase() const;
+    // An edited task that stores into the database it stored into before:
+    // the database is there and is not made again.
+    bool KeepsItsDatabase(const ATTask &task) const;
     void TakeMethod(ATTask &task) const;
     std::optional<QString> TakeTarget(ATTask &task) const;
     std::optional<QString> TakeMail(ATTask &task) const;
+    void Confirmed(int index);
+    // Writes the task at `index` to its file, or to a new one; says when that
+    // fails, as the task then ends with the program.
+    void KeepInFile(int index);
 
     TaskModel &tasks_;
     const QString programFolder_;
     const std::function<QDateTime()> clock_;
     int pageNumber_ = 1;
+    std::optional<int> editing_;
 };

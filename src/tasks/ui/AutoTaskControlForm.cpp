@@ -1,20 +1,26 @@
 #include "tasks/ui/AutoTaskControlForm.h"
 
+#include "tasks/lasting/TaskFolder.h"
 #include "tasks/model/ATTask.h"
 #include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
+#include "uikit/Choosers.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/GridCells.h"
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -36,6 +42,8 @@ enum Column {
 
 constexpr int ColumnWidths[ColumnCount] = {64, 88, 79, 101, 100, 77, 82, 83, 65, 62, 64};
 constexpr int GridHeight = 260;
+// How many of the selected task's run-log lines show under the grid.
+constexpr int LogLineCount = 8;
 
 QString StatusText(TaskState state)
 {
@@ -85,14 +93,37 @@ QString Text(const QByteArray &bytes)
     return QString::fromUtf8(bytes);
 }
 
+QString LogText(const QByteArrayList &lines)
+{
+    return QString::fromUtf8(lines.join('\n')).replace(QLatin1Char('\t'), QStringLiteral("  "));
+}
+
+QString TemplateSavedText(const QString &path)
+{
+    return QStringLiteral("The task is saved as the template %1.\n"
+                          "Before importing devices with it, put ${Address} in place of its target and ${User}, "
+                          "${Password} and ${Enable} in place of the login in its dialogue (and ${Name} where the "
+                          "device's name belongs, such as the database): each device's row of the inventory fills "
+                          "them in. The file holds this task's passwords until then: keep it private.")
+        .arg(path);
+}
+
 }  // namespace
 
-TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QDateTime programStart,
-                                           QWidget *parent)
+TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &scheduler,
+                                           const std::vector<UnloadedTaskFile> &unloaded, QString programFolder,
+                                           QDateTime programStart, QWidget *parent)
     : QDialog(parent),
       TaskGrid(NamedWidget<QTableWidget>("TaskGrid", 0, static_cast<int>(ColumnCount))),
+      RunNowBtn(NamedWidget<QPushButton>("RunNowBtn", QStringLiteral("&Run now"))),
+      EditBtn(NamedWidget<QPushButton>("EditBtn", QStringLiteral("&Edit…"))),
+      DeleteBtn(NamedWidget<QPushButton>("DeleteBtn", QStringLiteral("&Delete"))),
+      TemplateBtn(NamedWidget<QPushButton>("TemplateBtn", QStringLiteral("Save as &Template…"))),
+      RunLogLines(NamedWidget<QPlainTextEdit>("RunLogLines")),
       Ok(NamedWidget<QPushButton>("Ok", QStringLiteral("&Ok"))),
       tasks_(tasks),
+      scheduler_(scheduler),
+      unloaded_(unloaded),
       programFolder_(std::move(programFolder)),
       programStart_(std::move(programStart))
 {
@@ -109,19 +140,40 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, QString programFold
     TaskGrid->setWordWrap(false);
     TaskGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TaskGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TaskGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TaskGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     fitColumns();
+    RunLogLines->setReadOnly(true);
+    RunLogLines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RunLogLines->setFixedHeight(RunLogLines->fontMetrics().lineSpacing() * (LogLineCount + 1));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Ok);
-    buttons->addStretch();
+    auto *actions = new QHBoxLayout;
+    for (QPushButton *button : {RunNowBtn, EditBtn, DeleteBtn, TemplateBtn}) {
+        button->setAutoDefault(false);
+        actions->addWidget(button);
+    }
+    actions->addStretch();
+    actions->addWidget(Ok);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TaskGrid);
-    layout->addLayout(buttons);
+    layout->addWidget(RunLogLines);
+    layout->addLayout(actions);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Ok->setDefault(true);
     connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    const auto onSelected = [this](void (TAutoTaskControlForm::*action)(int)) {
+        return [this, action] {
+            if (const int index = SelectedTask(); index >= 0)
+                (this->*action)(index);
+        };
+    };
+    connect(RunNowBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::RunTaskNow));
+    connect(EditBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::EditTask));
+    connect(DeleteBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::DeleteTask));
+    connect(TemplateBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::SaveAsTemplate));
+    connect(TaskGrid, &QTableWidget::itemSelectionChanged, this, &TAutoTaskControlForm::showSelection);
+    showSelection();
 }
 
 void TAutoTaskControlForm::RefreshTaskGrid()
@@ -129,12 +181,65 @@ void TAutoTaskControlForm::RefreshTaskGrid()
     // Buttons of the last opening go: only the rows that can still run get one.
     for (int row = 0; row < TaskGrid->rowCount(); ++row)
         TaskGrid->removeCellWidget(row, ActionColumn);
-    TaskGrid->setRowCount(tasks_.TaskCount());
+    rowTasks_.clear();
+    for (int index = 0; index < tasks_.TaskCount(); ++index)
+        if (tasks_.Holds(index))
+            rowTasks_.push_back(index);
+    const int taskRows = static_cast<int>(rowTasks_.size());
+    rowTasks_.resize(rowTasks_.size() + unloaded_.size(), -1);
+    TaskGrid->clearSelection();
+    TaskGrid->setRowCount(static_cast<int>(rowTasks_.size()));
     // The log is read once for every row.
     const std::map<QByteArray, TaskRunLogTail> tails = TaskRunLogTails(programFolder_, 1, programStart_);
-    for (int index = 0; index < tasks_.TaskCount(); ++index)
-        fillRow(index, tails);
+    for (int row = 0; row < taskRows; ++row)
+        fillRow(row, rowTasks_[row], tails);
+    for (int file = 0; file < static_cast<int>(unloaded_.size()); ++file)
+        fillUnloadedRow(taskRows + file, unloaded_[file]);
     fitColumns();
+    showSelection();
+}
+
+int TAutoTaskControlForm::rowOf(int index) const
+{
+    const auto row = std::find(rowTasks_.begin(), rowTasks_.end(), index);
+    return row == rowTasks_.end() ? -1 : static_cast<int>(row - rowTasks_.begin());
+}
+
+int TAutoTaskControlForm::SelectedTask() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = TaskGrid->selectedRanges();
+    if (ranges.isEmpty())
+        return -1;
+    const int row = ranges.first().topRow();
+    return row < static_cast<int>(rowTasks_.size()) ? rowTasks_[row] : -1;
+}
+
+void TAutoTaskControlForm::SelectTask(int index)
+{
+    TaskGrid->selectRow(rowOf(index));
+}
+
+void TAutoTaskControlForm::showSelection()
+{
+    const int index = SelectedTask();
+    for (QPushButton *button : {RunNowBtn, EditBtn, DeleteBtn, TemplateBtn})
+        button->setEnabled(index >= 0);
+    const QList<QTableWidgetSelectionRange> ranges = TaskGrid->selectedRanges();
+    if (ranges.isEmpty()) {
+        RunLogLines->setPlainText(QStringLiteral("Select a task to see its last lines in the run log."));
+        return;
+    }
+    const int row = ranges.first().topRow();
+    const QString taskFile = index >= 0 ? tasks_.TaskFile(index) : unloaded_[row - rowOf(-1)].path;
+    const QByteArray name = TaskRunLogName(index + 1, taskFile);
+    const std::map<QByteArray, TaskRunLogTail> tails =
+        TaskRunLogTails(programFolder_, LogLineCount, taskFile.isEmpty() ? programStart_ : QDateTime());
+    const auto tail = tails.find(name);
+    QString text = tail == tails.end() ? QStringLiteral("The run log holds nothing about this task yet.")
+                                       : LogText(tail->second.lines);
+    if (index < 0)
+        text = unloaded_[row - rowOf(-1)].why + QLatin1Char('\n') + text;
+    RunLogLines->setPlainText(text);
 }
 
 void TAutoTaskControlForm::fitColumns()
@@ -152,51 +257,127 @@ void TAutoTaskControlForm::fitColumns()
                            GridHeight);
 }
 
-void TAutoTaskControlForm::fillRow(int index, const std::map<QByteArray, TaskRunLogTail> &tails)
+void TAutoTaskControlForm::fillUnloadedRow(int row, const UnloadedTaskFile &file)
+{
+    for (int column = 0; column < ColumnCount; ++column)
+        TaskGrid->setItem(row, column, ReadOnlyCell(QString()));
+    TaskGrid->item(row, IdColumn)->setFlags(Qt::NoItemFlags);
+    TaskGrid->setItem(row, TargetColumn, ReadOnlyCell(QFileInfo(file.path).fileName()));
+    TaskGrid->item(row, TargetColumn)->setToolTip(file.path);
+    QTableWidgetItem *status = ReadOnlyCell(QStringLiteral("Not loaded"));
+    status->setToolTip(file.why);
+    TaskGrid->setItem(row, StatusColumn, status);
+}
+
+void TAutoTaskControlForm::fillRow(int row, int index, const std::map<QByteArray, TaskRunLogTail> &tails)
 {
     const ATTask &task = tasks_.Task(index);
     QTableWidgetItem *id = IdCell(index + 1, palette());
     id->setFlags(Qt::NoItemFlags);
-    TaskGrid->setItem(index, IdColumn, id);
-    TaskGrid->setItem(index, TargetColumn, ReadOnlyCell(Text(task.TargetIp)));
-    TaskGrid->setItem(index, MethodColumn,
+    TaskGrid->setItem(row, IdColumn, id);
+    TaskGrid->setItem(row, TargetColumn, ReadOnlyCell(Text(task.TargetIp)));
+    TaskGrid->setItem(row, MethodColumn,
                       ReadOnlyCell(task.UseTelnet ? QStringLiteral("Telnet") : QStringLiteral("SSH")));
-    TaskGrid->setItem(index, DatabaseColumn, ReadOnlyCell(Text(task.DbFileName)));
-    TaskGrid->setItem(index, BeginColumn, ReadOnlyCell(Text(task.StartDate + ' ' + task.StartTime)));
-    TaskGrid->setItem(index, IntervalColumn,
+    TaskGrid->setItem(row, DatabaseColumn, ReadOnlyCell(Text(task.DbFileName)));
+    TaskGrid->setItem(row, BeginColumn, ReadOnlyCell(Text(task.StartDate + ' ' + task.StartTime)));
+    TaskGrid->setItem(row, IntervalColumn,
                       ReadOnlyCell(task.LoopEnabled ? Text(task.LoopHours + "h " + task.LoopMinutes + "m") : QString()));
-    TaskGrid->setItem(index, AlarmColumn, ReadOnlyCell(task.SendAlarm ? QStringLiteral("Yes") : QStringLiteral("No")));
-    TaskGrid->setItem(index, KeywordColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AlarmKeyword) : QString()));
-    TaskGrid->setItem(index, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
+    TaskGrid->setItem(row, AlarmColumn, ReadOnlyCell(task.SendAlarm ? QStringLiteral("Yes") : QStringLiteral("No")));
+    TaskGrid->setItem(row, KeywordColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AlarmKeyword) : QString()));
+    TaskGrid->setItem(row, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
     const TaskState state = tasks_.State(index);
     QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
     QString tip = state == TaskState::StartPassed
-                      ? QStringLiteral("Its start time had passed when it was confirmed: it never runs.")
+                      ? QStringLiteral("Its start time had passed when it was confirmed or loaded: it never runs.")
                       : LastRunText(tails, TaskRunLogName(index + 1, tasks_.TaskFile(index)));
     if (const QString caution = MailCaution(task); !caution.isEmpty())
         tip += QLatin1Char('\n') + caution;
     statusCell->setToolTip(tip);
-    TaskGrid->setItem(index, StatusColumn, statusCell);
-    TaskGrid->setItem(index, ActionColumn, ReadOnlyCell(QString()));
+    TaskGrid->setItem(row, StatusColumn, statusCell);
+    TaskGrid->setItem(row, ActionColumn, ReadOnlyCell(QString()));
     if (!tasks_.TaskTimerActive(index))
         return;
     // A cell widget moves with its row when the grid scrolls.
     auto *cancel = NamedWidget<QPushButton>("Cancel", QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this, index] { CancelTask(index); });
-    TaskGrid->setCellWidget(index, ActionColumn, cancel);
+    TaskGrid->setCellWidget(row, ActionColumn, cancel);
 }
 
 void TAutoTaskControlForm::CancelTask(int index)
 {
     tasks_.EndSchedule(index, ScheduleEnd::Canceled);
-    if (QWidget *cancel = TaskGrid->cellWidget(index, ActionColumn)) {
+    const int row = rowOf(index);
+    if (QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn)) {
         cancel->hide();
         cancel->setEnabled(false);
     }
-    TaskGrid->item(index, StatusColumn)->setText(StatusText(TaskState::Canceled));
+    TaskGrid->item(row, StatusColumn)->setText(StatusText(TaskState::Canceled));
     repaint();
     ShowMessage(QStringLiteral("Selected automatic task has been canceled!"));
+}
+
+bool TAutoTaskControlForm::Idle(int index) const
+{
+    if (tasks_.State(index) != TaskState::Running)
+        return true;
+    ShowMessage(TaskRunningText());
+    return false;
+}
+
+void TAutoTaskControlForm::RunTaskNow(int index)
+{
+    if (tasks_.State(index) == TaskState::Running) {
+        ShowMessage(QStringLiteral("This task is running already: its run goes on."));
+        return;
+    }
+    scheduler_.StartTaskRun(index);
+    RefreshTaskGrid();
+    SelectTask(index);
+}
+
+void TAutoTaskControlForm::EditTask(int index)
+{
+    if (!Idle(index))
+        return;
+    emit EditRequested(index);
+    RefreshTaskGrid();
+    SelectTask(index);
+}
+
+void TAutoTaskControlForm::DeleteTask(int index)
+{
+    if (!Idle(index))
+        return;
+    const ATTask &task = tasks_.Task(index);
+    const QString file = tasks_.TaskFile(index);
+    const QString question =
+        QStringLiteral("Delete automatic task %1 (%2)?%3 The backups it stored stay in their database.")
+            .arg(index + 1)
+            .arg(Text(task.TargetIp),
+                 file.isEmpty() ? QString() : QStringLiteral(" Its task file %1 is removed.").arg(file));
+    if (AskQuestion(question, {QStringLiteral("Cance&l"), QStringLiteral("&Delete")}) != 1)
+        return;
+    // The file goes first: a task whose file stays would come back at the next start.
+    if (const std::optional<QString> failure = RemoveTaskFile(file)) {
+        ShowMessage(*failure + QStringLiteral("\nThe task is not deleted."));
+        return;
+    }
+    tasks_.DeleteTask(index);
+    RefreshTaskGrid();
+}
+
+void TAutoTaskControlForm::SaveAsTemplate(int index)
+{
+    const QString path = ActiveChoosers().saveFileName(this, QStringLiteral("Save as Template"),
+                                                       QStringLiteral("Task files (*.task)"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> failure = SaveTaskFile(path, tasks_.Task(index), tasks_.Dialogue(index))) {
+        ShowMessage(*failure);
+        return;
+    }
+    ShowMessage(TemplateSavedText(path));
 }
 
 void TAutoTaskControlForm::showEvent(QShowEvent *event)

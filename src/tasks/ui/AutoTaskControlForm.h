@@ -1,45 +1,88 @@
 #pragma once
 
 #include <QByteArray>
-
-#include <map>
-
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
 
+#include <map>
+#include <vector>
+
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TaskModel;
+class TaskScheduler;
 struct TaskRunLogTail;
+struct UnloadedTaskFile;
 
 // "Automatic Task Monitor": one row per confirmed task with its settings and
-// status, and "Cancel" for the tasks that can still run. Made once and
-// reused; the grid is filled anew at each opening and does not follow the
-// tasks while the window is open.
+// status, and "Cancel" for the tasks that can still run; below them a row per
+// task file of the folder Tasks that is not scheduled, with why. The selected
+// task can be run now, edited in the wizard, deleted with its file, or saved
+// as a template for importing devices, and its last run-log lines show under
+// the grid. Made once and reused; the grid is filled anew at each opening and
+// after each of these actions, and does not follow the tasks otherwise.
 class TAutoTaskControlForm : public QDialog {
     Q_OBJECT
 
 public:
     // The run log in `programFolder` gives each status its tooltip, from the
-    // runs since `programStart`: task numbers start at 1 in every program run.
-    TAutoTaskControlForm(TaskModel &tasks, QString programFolder, QDateTime programStart, QWidget *parent = nullptr);
+    // runs since `programStart` for tasks without a file (task numbers start
+    // at 1 in every program run), from every run for tasks with one.
+    // `unloaded` is read at each filling.
+    TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &scheduler, const std::vector<UnloadedTaskFile> &unloaded,
+                         QString programFolder, QDateTime programStart, QWidget *parent = nullptr);
 
     void RefreshTaskGrid();
     // Stops the schedule of the task at `index` for good; a run under way finishes.
     void CancelTask(int index);
+    // A run of the task now, beside its schedule; none while one is under way.
+    void RunTaskNow(int index);
+    // Asks for the wizard to be opened on the task (EditRequested), unless it runs.
+    void EditTask(int index);
+    // After the user's confirmation, removes the task's file and the task;
+    // refused while it runs.
+    void DeleteTask(int index);
+    // Writes the task to a task file the user chooses, as a template for
+    // "Import Devices...".
+    void SaveAsTemplate(int index);
+
+    // The task of the selected row; -1 when none, or a file that is not loaded.
+    int SelectedTask() const;
+    void SelectTask(int index);
 
     QTableWidget *TaskGrid;
+    QPushButton *RunNowBtn;
+    QPushButton *EditBtn;
+    QPushButton *DeleteBtn;
+    QPushButton *TemplateBtn;
+    // The last lines the run log holds about the selected task, or why the
+    // selected file is not loaded.
+    QPlainTextEdit *RunLogLines;
     QPushButton *Ok;
+
+signals:
+    // The wizard is to be opened on the task; the grid is filled anew after.
+    void EditRequested(int taskIndex);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillRow(int index, const std::map<QByteArray, TaskRunLogTail> &tails);
+    void fillRow(int row, int index, const std::map<QByteArray, TaskRunLogTail> &tails);
+    void fillUnloadedRow(int row, const UnloadedTaskFile &file);
     void fitColumns();
+    void showSelection();
+    int rowOf(int index) const;
+    // Refuses, with the message, when the task runs.
+    bool Idle(int index) const;
 
     TaskModel &tasks_;
+    TaskScheduler &scheduler_;
+    const std::vector<UnloadedTaskFile> &unloaded_;
     const QString programFolder_;
     const QDateTime programStart_;
+    // The task index of each row; -1 for a file that is not loaded.
+    std::vector<int> rowTasks_;
 };

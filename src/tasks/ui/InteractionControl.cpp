@@ -95,6 +95,13 @@ void InteractionControl::DBtnClick()
         IntCtl->setReadOnly(false);
 }
 
+void InteractionControl::ShowDialogue(const ATCommand &dialogue)
+{
+    IntCtl->setPlainText(recording_.Replay(dialogue));
+    IntCtl->setReadOnly(true);
+    IntCtl->setEnabled(false);
+}
+
 bool InteractionControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == IntCtl && event->type() == QEvent::KeyPress)

@@ -26,6 +26,8 @@ public:
     void CBtnClick();
     // "D": shows "Default Parameters" modally.
     void DBtnClick();
+    // The recording of a task being edited, shown ended; "I" records anew.
+    void ShowDialogue(const ATCommand &dialogue);
 
     QPlainTextEdit *IntCtl;
     QPushButton *IBtn;
