@@ -1,9 +1,12 @@
 // Closing the program while task runs are under way: the question, and what
-// each answer does to the runs.
+// each answer does to the runs. Starting it again: the tasks of the folder
+// Tasks are scheduled, and a looping task's file follows its next start.
 #include "app/ProgramTasks.h"
 #include "RunGate.h"
 #include "UiCapture.h"
 
+#include "tasks/files/TaskFile.h"
+#include "tasks/lasting/TaskFolder.h"
 #include "tasks/model/DateTimeText.h"
 
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -92,6 +96,45 @@ TEST_F(ProgramTasksCloseTest, WaitLetsTheRunEndByItself)
     EXPECT_EQ(gate.finished(), 1);
     EXPECT_EQ(gate.stopped(), 0);
     EXPECT_EQ(tasks.Model.State(index), TaskState::Canceled);
+}
+
+TEST(ProgramTasksStartTest, TheFolderTasksAreScheduledAtStartAndALoopingTasksFileFollowsItsNextStart)
+{
+    QTemporaryDir folder;
+    QDateTime now(QDate(2026, 12, 15), QTime(17, 0, 0));
+    ATTask task;
+    task.RunOnly = true;
+    task.TargetIp = "10.0.0.1";
+    task.StartDate = "2026-12-15";
+    task.StartTime = "18:00:00";
+    task.LoopEnabled = true;
+    task.LoopHours = "6";
+    task.LoopMinutes = "0";
+    ATCommand dialogue;
+    ASSERT_TRUE(dialogue.AppendExpectString(" ") && dialogue.AppendSendString("show running-config"));
+    const QString path = TaskFolderPath(folder.path()) + QStringLiteral("/edge.task");
+    ASSERT_EQ(SaveTaskFile(path, task, dialogue), std::nullopt);
+    std::atomic<int> runs = 0;
+
+    // A run goes to the run log under its file's name.
+    ProgramTasks tasks{folder.path(), [&runs, &path](TaskModel &, int, const TaskRunEnvironment &env) {
+                           EXPECT_EQ(env.taskFile, path);
+                           ++runs;
+                       },
+                       [&now] { return now; }};
+
+    ASSERT_EQ(tasks.Model.TaskCount(), 1);
+    EXPECT_EQ(tasks.Model.TaskFile(0), path);
+    EXPECT_TRUE(tasks.Unloaded.empty());
+    now = QDateTime(QDate(2026, 12, 15), QTime(18, 0, 0, 300));
+    tasks.Scheduler.ScheduleTick(0);
+    tasks.Scheduler.WaitForRuns();
+    EXPECT_EQ(runs, 1);
+
+    const TaskFileResult read = ReadTaskFile(path);
+    ASSERT_TRUE(read.task) << read.problem.toStdString();
+    EXPECT_EQ(read.task->task.StartDate + ' ' + read.task->task.StartTime, "2026-12-16 00:00:00");
+    tasks.Close();
 }
 
 }  // namespace
