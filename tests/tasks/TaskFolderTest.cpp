@@ -63,7 +63,10 @@ protected:
         ASSERT_TRUE(out.setPermissions(permissions));
     }
 
-    std::vector<UnloadedTaskFile> load() { return LoadTaskFiles(tasks, TaskFolderFiles(folder.path()), folder.path(), now); }
+    std::vector<UnloadedTaskFile> load()
+    {
+        return LoadTaskFiles(tasks, TaskFolderFiles(folder.path()), folder.path(), now);
+    }
 
     QTemporaryDir folder;
     QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(17, 0, 0));
@@ -100,6 +103,7 @@ TEST_F(TaskFolderTest, ATaskFileIsPrivateAndLoadsBackWithEveryFieldAndItsFile)
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(TaskFolderPath(folder.path())).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ConfDB")));
 
     EXPECT_TRUE(load().empty());
 
@@ -172,8 +176,9 @@ TEST_P(MissedStarts, ALoopingTaskResumesAtItsNextStartAndTheLogCountsTheMissedOn
         EXPECT_TRUE(written.isEmpty()) << written.constData();
         return;
     }
-    const QByteArray expected = DateTimeText(now) + "\ttask file " + path.toUtf8() + "\tTelnet\t10.0.0.1\tmissed starts\t" +
-                                c.logged + " missed while the program was closed; next start " + c.next + "\n";
+    const QByteArray expected = DateTimeText(now) + "\ttask file " + path.toUtf8() +
+                                "\tTelnet\t10.0.0.1\tmissed starts\t" + c.logged +
+                                " missed while the program was closed; next start " + c.next + "\n";
     EXPECT_EQ(written, expected);
 
     // The file keeps the new start: the next program start counts from there.
@@ -220,10 +225,10 @@ TEST_F(TaskFolderTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
     save(QStringLiteral("a-good.task"), Looping("2026-12-16", "06:30:00", "1", "0"));
     write(QStringLiteral("b-no-target.task"), "[Task]\nMethod=Telnet\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n",
           QFile::ReadOwner | QFile::WriteOwner);
-    write(QStringLiteral("c-readable.task"),
-          "[Task]\nMethod=SSH\nTarget=10.0.0.2\nSshUser=u\nSshPassword=p\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n",
+    const QByteArray dialogue = "[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n";
+    write(QStringLiteral("c-readable.task"), "[Task]\nMethod=SSH\nTarget=10.0.0.2\nSshUser=u\nSshPassword=p\n" + dialogue,
           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    write(QStringLiteral("d-command-line.task"), "[Task]\nMethod=Telnet\nTarget=10.0.0.3\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n",
+    write(QStringLiteral("d-command-line.task"), "[Task]\nMethod=Telnet\nTarget=10.0.0.3\n" + dialogue,
           QFile::ReadOwner | QFile::WriteOwner);
     write(QStringLiteral("ignored.txt"), "not a task", QFile::ReadOwner | QFile::WriteOwner);
 
@@ -245,6 +250,28 @@ TEST_F(TaskFolderTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
     ASSERT_EQ(lines.size(), 3) << "two errors, then the end of the last line";
     EXPECT_EQ(lines[0], NotLoadedLogLine(now, unloaded[0].path, unloaded[0].why).chopped(1));
     EXPECT_EQ(lines[1], NotLoadedLogLine(now, unloaded[1].path, unloaded[1].why).chopped(1));
+}
+
+TEST_F(TaskFolderTest, ATaskThatStoresGetsItsDatabaseMadeAtLoadOrIsNotLoaded)
+{
+    ATTask stores = Looping("2026-12-16", "06:30:00", "1", "0");
+    stores.RunOnly = false;
+    stores.DbFileName = "Edge.db";
+    const QString path = save(QStringLiteral("edge.task"), stores);
+    const QString database = folder.path() + QStringLiteral("/ConfDB/Edge.db");
+
+    // No folder ConfDB: the database cannot be made.
+    std::vector<UnloadedTaskFile> unloaded = load();
+    ASSERT_EQ(unloaded.size(), 1u);
+    EXPECT_TRUE(unloaded[0].why.startsWith(QStringLiteral("Database Edge can not be created")))
+        << unloaded[0].why.toStdString();
+    EXPECT_EQ(tasks.TaskCount(), 0);
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ConfDB")));
+    EXPECT_TRUE(LoadTaskFiles(tasks, {path}, folder.path(), now).empty());
+    EXPECT_TRUE(QFile::exists(database));
+    TaskModel again;
+    EXPECT_TRUE(LoadTaskFiles(again, {path}, folder.path(), now).empty()) << "a database that is there is kept";
 }
 
 TEST_F(TaskFolderTest, AFullTableLeavesTheRestOfTheFilesUnloadedAndSaysSo)

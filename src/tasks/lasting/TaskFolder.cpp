@@ -1,5 +1,7 @@
 #include "tasks/lasting/TaskFolder.h"
 
+#include "confdb/BackupDatabase.h"
+#include "confdb/DatabaseFolder.h"
 #include "confdb/PrivateFiles.h"
 #include "tasks/files/TaskFile.h"
 #include "tasks/files/TaskFileWriter.h"
@@ -60,6 +62,21 @@ void Resume(ATTask &task, const ATCommand &dialogue, const QString &path, const 
     // Counted once: the next program start counts from here.
     if (const std::optional<QString> failure = SaveTaskFile(path, task, dialogue))
         Log(programFolder, NotLoadedLogLine(now, path, *failure));
+}
+
+// A task that stores needs its database, as Confirm makes it: an imported or
+// hand-written file may name one that is not there yet.
+QString DatabaseProblem(const ATTask &task, const QString &programFolder)
+{
+    if (task.RunOnly)
+        return {};
+    const QString name = QString::fromUtf8(task.DbFileName).chopped(3);
+    if (QFileInfo::exists(ConfigDbPath(programFolder, name)))
+        return {};
+    const BackupDatabaseResult created = CreateBackupDatabase(programFolder, name);
+    if (created.outcome == BackupDatabaseOutcome::Created)
+        return {};
+    return QStringLiteral("Database %1 can not be created: %2").arg(name, created.detail);
 }
 
 }  // namespace
@@ -125,6 +142,8 @@ std::vector<UnloadedTaskFile> LoadTaskFiles(TaskModel &model, const QStringList 
         }
         if (read.task && model.HeldCount() == TaskModel::Capacity)
             why = TableFullText();
+        if (read.task && why.isEmpty())
+            why = DatabaseProblem(read.task->task, programFolder);
         if (!read.task || !why.isEmpty()) {
             Log(programFolder, NotLoadedLogLine(now, path, why));
             unloaded.push_back({path, why});

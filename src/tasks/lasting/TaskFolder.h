@@ -46,8 +46,9 @@ struct UnloadedTaskFile {
 // at its next start after `now`, and the run log of `programFolder` says how
 // many starts it missed (the file keeps the new start); a one-shot task whose
 // start passed is confirmed all the same, so the model says "Start passed". A
-// file that cannot be read, or finds the table full, goes to the run log and
-// is returned with its problem; so is one without a schedule (a task for the
+// task's database is made when it is not there, as Confirm makes it. A file
+// that cannot be read, finds the table full or its database not makeable goes
+// to the run log and is returned with its problem; so is one without a schedule (a task for the
 // command line), which is not scheduled and not logged.
 std::vector<UnloadedTaskFile> LoadTaskFiles(TaskModel &model, const QStringList &paths, const QString &programFolder,
                                             const QDateTime &now);
