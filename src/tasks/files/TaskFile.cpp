@@ -3,6 +3,7 @@
 #include "confdb/DatabaseFolder.h"
 #include "net/MailAddress.h"
 #include "tasks/files/TaskFileSyntax.h"
+#include "tasks/files/TaskFolder.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
 
@@ -11,7 +12,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -50,10 +50,6 @@ const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey,
 const QStringList MailTransportKeys{SmtpPortKey, MailSecurityKey, PlainPasswordKey, VerifyCertificateKey};
 const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send)$"));
 
-// Characters no file name of ours may hold: the separators, NUL and the
-// other control characters, and those other systems forbid, so a database
-// can be copied anywhere.
-constexpr char16_t UnsafeNameCharacters[] = u"/\\:*?\"<>|";
 // The file name is the name and ".db"; most file systems stop at 255 bytes.
 constexpr qsizetype LongestDatabaseName = 255 - 3;
 
@@ -65,10 +61,7 @@ struct Refusal {
 // "Dialogue/3/Send" as a person wrote it: "[Dialogue] 3\Send".
 QString KeyName(const QString &key)
 {
-    const qsizetype slash = key.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return key;
-    return TaskFileKeyName(key.left(slash), key.mid(slash + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    return SettingsKeyName(key);
 }
 
 // A value as a message may show it: control characters become "?".
@@ -119,12 +112,6 @@ public:
 private:
     QSettings settings_;
 };
-
-bool IsKnownKey(const QString &key)
-{
-    return TaskKeys.contains(key) || ScheduleKeys.contains(key) || AlarmKeys.contains(key)
-           || MailTransportKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey || DialogueKeyPattern.match(key).hasMatch();
-}
 
 void ReadMethodAndLogin(const TaskFileValues &values, ATTask &task)
 {
@@ -319,8 +306,8 @@ void ReadSchedule(const TaskFileValues &values, TaskFileTask &read)
     task.StartDate = start.left(blank);
     task.StartTime = blank < 0 ? QByteArray() : start.mid(blank + 1);
     if (!ParseDateTimeText(task.StartDate, task.StartTime))
-        throw Refusal{KeyName(StartKey)
-                      + QStringLiteral(" \"%1\" is no date and time").arg(Printable(QString::fromUtf8(start))) + format};
+        throw Refusal{KeyName(StartKey) + QStringLiteral(" \"%1\" is no date and time")
+                                              .arg(Printable(QString::fromUtf8(start))) + format};
     task.LoopEnabled = values.has(IntervalHoursKey) || values.has(IntervalMinutesKey);
     if (!task.LoopEnabled)
         return;
@@ -409,7 +396,7 @@ TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)
     if (!values.readable())
         throw Refusal{QStringLiteral("the file is not in QSettings' INI format")};
     for (const QString &key : values.keys())
-        if (!IsKnownKey(key))
+        if (!IsTaskFileKey(key))
             throw Refusal{KeyName(key) + QStringLiteral(" is not a key of a task file")};
     CheckPrivate(path, values);
 
@@ -436,16 +423,20 @@ TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds looku
     }
 }
 
+bool IsTaskFileKey(const QString &key)
+{
+    return TaskKeys.contains(key) || ScheduleKeys.contains(key) || AlarmKeys.contains(key)
+           || MailTransportKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey
+           || DialogueKeyPattern.match(key).hasMatch();
+}
+
 std::optional<QString> BackupDatabaseNameProblem(const QString &name)
 {
     if (name == DefaultDatabaseName)
         return QStringLiteral("is the default database, which holds the saved records: name a backup database");
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("holds a control character, which no file name of ours may hold");
-        if (std::u16string_view(UnsafeNameCharacters).find(c.unicode()) != std::u16string_view::npos)
-            return QStringLiteral("holds \"%1\", which no file name of ours may hold").arg(c);
-    }
+    // So a database can be copied anywhere.
+    if (const auto problem = FileNameCharacterProblem(name))
+        return problem;
     if (name.contains(QLatin1Char('.')))
         return QStringLiteral("holds \".\": the database lists end a name at its first dot");
     if (name.toUtf8().size() > LongestDatabaseName)

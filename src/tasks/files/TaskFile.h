@@ -56,6 +56,10 @@ struct TaskFileResult {
 // refused file is used.
 TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds lookupLimit = TargetLookupLimit);
 
+// Whether `key`, as QSettings names it ("Task/Method", "Dialogue/3/Send"),
+// is one a task file may hold.
+bool IsTaskFileKey(const QString &key);
+
 // Why `name` cannot name a backup database of the folder ConfDB; nothing when
 // it can. The default database ConfDB is refused: it holds the saved records.
 std::optional<QString> BackupDatabaseNameProblem(const QString &name);

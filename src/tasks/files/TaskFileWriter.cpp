@@ -13,53 +13,6 @@ struct Unwritable {
     QString problem;
 };
 
-bool IsHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-// A value as QSettings reads it back unchanged. Quotes keep commas (a list
-// otherwise), ";" (a comment otherwise) and blanks at either end (trimmed
-// otherwise); a leading "@" is doubled, or a value like "@Invalid()" would be
-// read as a type. A control character is a \x escape, and a hex digit after
-// one is escaped too: QSettings reads hex digits as long as they come.
-QByteArray IniValue(const QString &value)
-{
-    QString text;
-    bool quoted = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    bool afterHexEscape = false;
-    for (const QChar character : value) {
-        const char16_t c = character.unicode();
-        const bool hexEscapeNeeded = afterHexEscape && IsHexDigit(c);
-        afterHexEscape = false;
-        switch (c) {
-        case u'\\': text += QStringLiteral("\\\\"); continue;
-        case u'"': text += QStringLiteral("\\\""); quoted = true; continue;
-        case u',':
-        case u';': text += character; quoted = true; continue;
-        case u'\a': text += QStringLiteral("\\a"); continue;
-        case u'\b': text += QStringLiteral("\\b"); continue;
-        case u'\f': text += QStringLiteral("\\f"); continue;
-        case u'\n': text += QStringLiteral("\\n"); continue;
-        case u'\r': text += QStringLiteral("\\r"); continue;
-        case u'\t': text += QStringLiteral("\\t"); continue;
-        case u'\v': text += QStringLiteral("\\v"); continue;
-        default: break;
-        }
-        if (c < 0x20 || c == 0x7F || hexEscapeNeeded) {
-            text += QStringLiteral("\\x") + QString::number(c, 16);
-            afterHexEscape = true;
-            continue;
-        }
-        text += character;
-    }
-    if (text.startsWith(QLatin1Char('@')))
-        text.prepend(QLatin1Char('@'));
-    if (quoted)
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    return text.toUtf8();
-}
-
 class IniText {
 public:
     void group(const char *name)
@@ -80,7 +33,7 @@ public:
         text(key, decoded);
     }
 
-    void text(const QString &key, const QString &value) { text_ += key.toUtf8() + '=' + IniValue(value) + '\n'; }
+    void text(const QString &key, const QString &value) { text_ += key.toUtf8() + '=' + TaskFileValue(value) + '\n'; }
     void number(const QString &key, int value) { text_ += key.toUtf8() + '=' + QByteArray::number(value) + '\n'; }
     void yesNo(const QString &key, bool value) { text_ += key.toUtf8() + (value ? "=yes\n" : "=no\n"); }
 
