@@ -38,10 +38,11 @@ ProgramTasks::ProgramTasks(const QString &programFolder, TaskScheduler::Runner r
     Load(TaskFolderFiles(programFolder));
 }
 
-void ProgramTasks::Load(const QStringList &paths)
+std::vector<UnloadedTaskFile> ProgramTasks::Load(const QStringList &paths)
 {
-    const std::vector<UnloadedTaskFile> unloaded = LoadTaskFiles(Model, paths, programFolder_, clock_());
+    std::vector<UnloadedTaskFile> unloaded = LoadTaskFiles(Model, paths, programFolder_, clock_());
     Unloaded.insert(Unloaded.end(), unloaded.begin(), unloaded.end());
+    return unloaded;
 }
 
 void ProgramTasks::keepNextStart(int index)

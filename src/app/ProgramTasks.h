@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/model/TaskScheduler.h"
 
@@ -20,8 +20,8 @@ struct ProgramTasks {
                           TaskScheduler::Clock clock = TaskScheduler::CurrentMoment);
 
     // Schedules the tasks of these files as LoadTaskFiles does; the files
-    // not loaded join Unloaded.
-    void Load(const QStringList &paths);
+    // not loaded join Unloaded, and are returned.
+    std::vector<UnloadedTaskFile> Load(const QStringList &paths);
 
     // Program close: no run starts any more. With runs under way, asks whether
     // to wait for them or to stop them, and returns once they have ended.

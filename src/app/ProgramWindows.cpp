@@ -14,6 +14,7 @@
 #include "search/ui/SearchDbForm.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/AutoTaskControlForm.h"
+#include "tasks/ui/ImportDevicesAction.h"
 #include "terminal/SSHForm.h"
 #include "terminal/TelnetDevForm.h"
 #include "uikit/Modal.h"
@@ -80,6 +81,12 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     QObject::connect(MainForm->AutoTaskCtl, &QAction::triggered, AutoTaskControlForm.get(),
                      [&dialog = *AutoTaskControlForm] { ExecModal(dialog); });
     MainForm->AutoTaskCtl->setEnabled(true);
+    QObject::connect(MainForm->ImportDevices, &QAction::triggered, MainForm.get(),
+                     [this, programFolder] {
+                         ImportDevices(MainForm.get(), programFolder,
+                                       [this](const QStringList &paths) { return Tasks.Load(paths); });
+                     });
+    MainForm->ImportDevices->setEnabled(true);
     MainForm->addCloseStep([&terminal = TelnetDevForm->Terminal()] { terminal.Close(); });
     MainForm->addCloseStep([&tasks = Tasks] { tasks.Close(); });
 }

@@ -121,6 +121,7 @@ void TMainForm::buildCommandTable()
     AutoTask = command(tr("Auto &Task"), tr("Automatic task"), 8, nullptr);
     StatKW = command(tr("&Keyword Statistics "), tr("Keyword statistics"), 9, &TMainForm::StatKWClick);
     AutoTaskCtl = command(tr("Auto Task &Monitor"), tr("Automatic task monitor"), 10, nullptr);
+    ImportDevices = command(tr("&Import Devices…"), tr("Automatic tasks for the devices of an inventory"), -1, nullptr);
     Telnet = command(tr("&Telnet"), tr("Telnet"), 11, nullptr);
     SSH = command(tr("&SSH"), tr("SSH"), 12, nullptr);
     SampleCisco = command(tr("Cisco Network Device"), {}, 20, &TMainForm::SampleClick);
@@ -153,7 +154,7 @@ void TMainForm::buildCommandTable()
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     edit->addActions({DelConf, SearchConf, SearchDB, CompareRecords});
     QMenu *action = menuBar()->addMenu(tr("&Action"));
-    action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
+    action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl, ImportDevices});
     QMenu *connection = menuBar()->addMenu(tr("&Connect"));
     connection->addActions({Telnet, SSH});
     QMenu *sample = menuBar()->addMenu(tr("&Sample"));

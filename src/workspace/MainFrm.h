@@ -75,6 +75,7 @@ public:
     QAction *AutoTask;
     QAction *StatKW;
     QAction *AutoTaskCtl;
+    QAction *ImportDevices;
     QAction *Telnet;
     QAction *SSH;
     QAction *SampleCisco;

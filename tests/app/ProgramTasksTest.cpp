@@ -6,7 +6,8 @@
 #include "UiCapture.h"
 
 #include "tasks/files/TaskFile.h"
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/files/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/DateTimeText.h"
 
 #include <QTemporaryDir>
@@ -112,7 +113,7 @@ TEST(ProgramTasksStartTest, TheFolderTasksAreScheduledAtStartAndALoopingTasksFil
     task.LoopMinutes = "0";
     ATCommand dialogue;
     ASSERT_TRUE(dialogue.AppendExpectString(" ") && dialogue.AppendSendString("show running-config"));
-    const QString path = TaskFolderPath(folder.path()) + QStringLiteral("/edge.task");
+    const QString path = TasksFolder(folder.path()) + QStringLiteral("/edge.task");
     ASSERT_EQ(SaveTaskFile(path, task, dialogue), std::nullopt);
     std::atomic<int> runs = 0;
 

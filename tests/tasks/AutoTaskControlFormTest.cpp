@@ -3,7 +3,8 @@
 // task (Run now, Edit, Delete, Save as Template) and the files not loaded.
 #include "UiCapture.h"
 
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/files/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/model/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
@@ -93,7 +94,7 @@ protected:
     // A task file in the folder Tasks for the task at `index`.
     QString giveFile(int index, const QString &name)
     {
-        const QString path = TaskFolderPath(folder.path()) + QLatin1Char('/') + name;
+        const QString path = TasksFolder(folder.path()) + QLatin1Char('/') + name;
         EXPECT_EQ(SaveTaskFile(path, tasks.Task(index), tasks.Dialogue(index)), std::nullopt);
         tasks.SetTaskFile(index, path);
         return path;

@@ -7,7 +7,7 @@
 #include "tasks/model/StartMoments.h"
 #include "tasks/files/TaskFile.h"
 #include "tasks/files/TaskFileTarget.h"
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/ui/InteractionControl.h"
 #include "tasks/ui/RadioGroup.h"

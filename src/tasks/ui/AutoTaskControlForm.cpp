@@ -1,6 +1,6 @@
 #include "tasks/ui/AutoTaskControlForm.h"
 
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/ATTask.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/model/TaskScheduler.h"

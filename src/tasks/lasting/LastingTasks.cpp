@@ -1,9 +1,10 @@
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/PrivateFiles.h"
 #include "tasks/files/TaskFile.h"
+#include "tasks/files/TaskFolder.h"
 #include "tasks/files/TaskFileWriter.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
@@ -17,8 +18,6 @@
 
 
 namespace {
-
-const QString TaskFileSuffix = QStringLiteral(".task");
 
 QString TableFullText()
 {
@@ -81,16 +80,11 @@ QString DatabaseProblem(const ATTask &task, const QString &programFolder)
 
 }  // namespace
 
-QString TaskFolderPath(const QString &programFolder)
-{
-    return programFolder + QStringLiteral("/Tasks");
-}
-
 QStringList TaskFolderFiles(const QString &programFolder)
 {
-    const QDir folder(TaskFolderPath(programFolder));
+    const QDir folder(TasksFolder(programFolder));
     QStringList paths;
-    for (const QFileInfo &file : folder.entryInfoList({QLatin1Char('*') + TaskFileSuffix},
+    for (const QFileInfo &file : folder.entryInfoList({QLatin1Char('*') + QString(TaskFileSuffix)},
                                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
         paths << file.absoluteFilePath();
     return paths;
@@ -104,7 +98,7 @@ QString NewTaskFilePath(const QString &programFolder, const ATTask &task)
     for (QChar &c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char(':') || c.unicode() < 0x20)
             c = QLatin1Char('_');
-    const QDir folder(TaskFolderPath(programFolder));
+    const QDir folder(TasksFolder(programFolder));
     QString path = folder.filePath(name + TaskFileSuffix);
     for (int number = 2; QFileInfo::exists(path); ++number)
         path = folder.filePath(name + QLatin1Char(' ') + QString::number(number) + TaskFileSuffix);

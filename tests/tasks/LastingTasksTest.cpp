@@ -1,7 +1,8 @@
 // The window's tasks in their files: written at Confirm, loaded at the next
 // start as if just confirmed, with the starts a closed program missed counted
 // on a clock the tests set, and every file that is not loaded said.
-#include "tasks/lasting/TaskFolder.h"
+#include "tasks/files/TaskFolder.h"
+#include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/model/TaskScheduler.h"
@@ -42,9 +43,9 @@ ATCommand Dialogue()
     return dialogue;
 }
 
-class TaskFolderTest : public ::testing::Test {
+class LastingTasksTest : public ::testing::Test {
 protected:
-    QString file(const QString &name) const { return TaskFolderPath(folder.path()) + QLatin1Char('/') + name; }
+    QString file(const QString &name) const { return TasksFolder(folder.path()) + QLatin1Char('/') + name; }
 
     QString save(const QString &name, const ATTask &task)
     {
@@ -55,7 +56,7 @@ protected:
 
     void write(const QString &name, const QByteArray &text, QFile::Permissions permissions)
     {
-        QDir().mkpath(TaskFolderPath(folder.path()));
+        QDir().mkpath(TasksFolder(folder.path()));
         QFile out(file(name));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text);
@@ -74,7 +75,7 @@ protected:
     TaskScheduler scheduler{tasks, {}, [this] { return now; }, [](TaskModel &, int, const TaskRunEnvironment &) {}};
 };
 
-TEST_F(TaskFolderTest, ATaskFileIsPrivateAndLoadsBackWithEveryFieldAndItsFile)
+TEST_F(LastingTasksTest, ATaskFileIsPrivateAndLoadsBackWithEveryFieldAndItsFile)
 {
     ATTask task = Looping("2026-12-16", "06:30:00", "24", "0");
     task.RunOnly = false;
@@ -101,7 +102,7 @@ TEST_F(TaskFolderTest, ATaskFileIsPrivateAndLoadsBackWithEveryFieldAndItsFile)
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(QFile::encodeName(TaskFolderPath(folder.path())).constData(), &status), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(TasksFolder(folder.path())).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ConfDB")));
 
@@ -154,7 +155,7 @@ void PrintTo(const MissedStartsCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class MissedStarts : public TaskFolderTest, public ::testing::WithParamInterface<MissedStartsCase> {};
+class MissedStarts : public LastingTasksTest, public ::testing::WithParamInterface<MissedStartsCase> {};
 
 TEST_P(MissedStarts, ALoopingTaskResumesAtItsNextStartAndTheLogCountsTheMissedOnes)
 {
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "2026-12-15T17:00:00", "2026-12-22 03:00:00", "6 starts"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(TaskFolderTest, AOneShotTaskWhoseStartPassedLoadsAsStartPassed)
+TEST_F(LastingTasksTest, AOneShotTaskWhoseStartPassedLoadsAsStartPassed)
 {
     ATTask task = Looping("2026-12-15", "16:59:59", "0", "0");
     task.LoopEnabled = false;
@@ -220,7 +221,7 @@ TEST_F(TaskFolderTest, AOneShotTaskWhoseStartPassedLoadsAsStartPassed)
     EXPECT_FALSE(tasks.TaskTimerActive(0));
 }
 
-TEST_F(TaskFolderTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
+TEST_F(LastingTasksTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
 {
     save(QStringLiteral("a-good.task"), Looping("2026-12-16", "06:30:00", "1", "0"));
     write(QStringLiteral("b-no-target.task"), "[Task]\nMethod=Telnet\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n",
@@ -252,7 +253,7 @@ TEST_F(TaskFolderTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
     EXPECT_EQ(lines[1], NotLoadedLogLine(now, unloaded[1].path, unloaded[1].why).chopped(1));
 }
 
-TEST_F(TaskFolderTest, ATaskThatStoresGetsItsDatabaseMadeAtLoadOrIsNotLoaded)
+TEST_F(LastingTasksTest, ATaskThatStoresGetsItsDatabaseMadeAtLoadOrIsNotLoaded)
 {
     ATTask stores = Looping("2026-12-16", "06:30:00", "1", "0");
     stores.RunOnly = false;
@@ -274,7 +275,7 @@ TEST_F(TaskFolderTest, ATaskThatStoresGetsItsDatabaseMadeAtLoadOrIsNotLoaded)
     EXPECT_TRUE(LoadTaskFiles(again, {path}, folder.path(), now).empty()) << "a database that is there is kept";
 }
 
-TEST_F(TaskFolderTest, AFullTableLeavesTheRestOfTheFilesUnloadedAndSaysSo)
+TEST_F(LastingTasksTest, AFullTableLeavesTheRestOfTheFilesUnloadedAndSaysSo)
 {
     for (int i = 0; i < TaskModel::Capacity; ++i) {
         *tasks.NewDialogue() = Dialogue();
@@ -291,7 +292,7 @@ TEST_F(TaskFolderTest, AFullTableLeavesTheRestOfTheFilesUnloadedAndSaysSo)
     EXPECT_EQ(tasks.TaskFile(3), unloaded[0].path);
 }
 
-TEST_F(TaskFolderTest, NewFileNamesComeFromTargetAndDatabaseAndNeverTakeAnExistingFile)
+TEST_F(LastingTasksTest, NewFileNamesComeFromTargetAndDatabaseAndNeverTakeAnExistingFile)
 {
     ATTask stores = Looping("2026-12-16", "06:30:00", "1", "0");
     stores.RunOnly = false;
