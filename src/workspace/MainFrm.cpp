@@ -121,7 +121,8 @@ void TMainForm::buildCommandTable()
     AutoTask = command(tr("Auto &Task"), tr("Automatic task"), 8, nullptr);
     StatKW = command(tr("&Keyword Statistics "), tr("Keyword statistics"), 9, &TMainForm::StatKWClick);
     AutoTaskCtl = command(tr("Auto Task &Monitor"), tr("Automatic task monitor"), 10, nullptr);
-    ImportDevices = command(tr("&Import Devices…"), tr("Automatic tasks for the devices of an inventory"), -1, nullptr);
+    ImportDevices =
+        command(tr("&Import Devices…"), tr("Automatic tasks for the devices of an inventory"), -1, nullptr);
     Telnet = command(tr("&Telnet"), tr("Telnet"), 11, nullptr);
     SSH = command(tr("&SSH"), tr("SSH"), 12, nullptr);
     SampleCisco = command(tr("Cisco Network Device"), {}, 20, &TMainForm::SampleClick);

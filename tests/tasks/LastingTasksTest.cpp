@@ -227,7 +227,8 @@ TEST_F(LastingTasksTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
     write(QStringLiteral("b-no-target.task"), "[Task]\nMethod=Telnet\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n",
           QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray dialogue = "[Dialogue]\nsize=1\n1\\Expect=\" \"\n1\\Send=x\n";
-    write(QStringLiteral("c-readable.task"), "[Task]\nMethod=SSH\nTarget=10.0.0.2\nSshUser=u\nSshPassword=p\n" + dialogue,
+    write(QStringLiteral("c-readable.task"),
+          "[Task]\nMethod=SSH\nTarget=10.0.0.2\nSshUser=u\nSshPassword=p\n" + dialogue,
           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     write(QStringLiteral("d-command-line.task"), "[Task]\nMethod=Telnet\nTarget=10.0.0.3\n" + dialogue,
           QFile::ReadOwner | QFile::WriteOwner);

@@ -225,20 +225,20 @@ void TAutoTaskControlForm::showSelection()
     for (QPushButton *button : {RunNowBtn, EditBtn, DeleteBtn, TemplateBtn})
         button->setEnabled(index >= 0);
     const QList<QTableWidgetSelectionRange> ranges = TaskGrid->selectedRanges();
-    if (ranges.isEmpty()) {
+    const int row = ranges.isEmpty() ? -1 : ranges.first().topRow();
+    // Rows of files not loaded follow the tasks' rows.
+    const int file = index < 0 && row >= 0 && rowOf(-1) >= 0 ? row - rowOf(-1) : -1;
+    if (index < 0 && (file < 0 || file >= static_cast<int>(unloaded_.size()))) {
         RunLogLines->setPlainText(QStringLiteral("Select a task to see its last lines in the run log."));
         return;
     }
-    const int row = ranges.first().topRow();
-    const QString taskFile = index >= 0 ? tasks_.TaskFile(index) : unloaded_[row - rowOf(-1)].path;
-    const QByteArray name = TaskRunLogName(index + 1, taskFile);
-    const std::map<QByteArray, TaskRunLogTail> tails =
-        TaskRunLogTails(programFolder_, LogLineCount, taskFile.isEmpty() ? programStart_ : QDateTime());
-    const auto tail = tails.find(name);
+    const QString taskFile = index >= 0 ? tasks_.TaskFile(index) : unloaded_[file].path;
+    const std::map<QByteArray, TaskRunLogTail> tails = TaskRunLogTails(programFolder_, LogLineCount, programStart_);
+    const auto tail = tails.find(TaskRunLogName(index + 1, taskFile));
     QString text = tail == tails.end() ? QStringLiteral("The run log holds nothing about this task yet.")
                                        : LogText(tail->second.lines);
     if (index < 0)
-        text = unloaded_[row - rowOf(-1)].why + QLatin1Char('\n') + text;
+        text = unloaded_[file].why + QLatin1Char('\n') + text;
     RunLogLines->setPlainText(text);
 }
 
