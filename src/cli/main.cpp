@@ -3,6 +3,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CommandHelp.h"
 #include "cli/DiffCommand.h"
+#include "cli/ImportDevicesCommand.h"
 #include "cli/RecordCommands.h"
 #include "cli/RunTaskCommand.h"
 #include "cli/SearchCommand.h"
@@ -21,6 +22,7 @@ const std::map<QString, Command> Commands = {
     {QStringLiteral("save"), RunSaveCommand},       {QStringLiteral("delete"), RunDeleteCommand},
     {QStringLiteral("search"), RunSearchCommand},   {QStringLiteral("diff"), RunDiffCommand},
     {QStringLiteral("run-task"), RunRunTaskCommand},
+    {QStringLiteral("import-devices"), RunImportDevicesCommand},
 };
 
 } // namespace

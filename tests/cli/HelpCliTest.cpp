@@ -27,7 +27,10 @@ const CommandCase Commands[] = {
     {"diff", {"DB, DB2", "RECORD, RECORD2", "--folder DIR", "--context N", "--all-lines", "DiffIgnore.txt"}},
     {"run-task",
      {"TASKFILE", "--folder DIR", "[Task]", "[Alarm]", "MailChanges", "MailSecurity", "SmtpPort", "VerifyCertificate",
-      "PlainPassword", "[Dialogue]"}},
+      "PlainPassword", "[Schedule]", "[Dialogue]"}},
+    {"import-devices",
+     {"INVENTORY", "TEMPLATE", "--folder DIR", "--replace", "Name", "Address", "Method", "Database", "User",
+      "Password", "Enable", "${Name}", "row 1"}},
 };
 
 class CommandHelp : public ::testing::TestWithParam<CommandCase> {};

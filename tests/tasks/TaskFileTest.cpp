@@ -252,6 +252,28 @@ TEST_F(TaskFileTest, FileFromAWindowsEditorReadsTheSame)
     EXPECT_EQ(result.task->dialogue.SendStrings[2], "show running-config");
 }
 
+TEST_F(TaskFileTest, ScheduleGivesTheStartAndTheIntervalAbsentPartsBeingZero)
+{
+    const TaskFileResult looping = read(TelnetTask + "[Schedule]\nStart=2026-12-15 10:00:00\nIntervalHours=24\n");
+    ASSERT_TRUE(looping.task) << looping.problem.toStdString();
+    EXPECT_TRUE(looping.task->scheduled);
+    EXPECT_EQ(looping.task->task.StartDate, "2026-12-15");
+    EXPECT_EQ(looping.task->task.StartTime, "10:00:00");
+    EXPECT_TRUE(looping.task->task.LoopEnabled);
+    EXPECT_EQ(looping.task->task.LoopHours, "24");
+    EXPECT_EQ(looping.task->task.LoopMinutes, "0");
+
+    const TaskFileResult oneShot = read(TelnetTask + "[Schedule]\nStart=2020-01-01 00:00:00\n");
+    ASSERT_TRUE(oneShot.task) << oneShot.problem.toStdString() << ": a passed start is the scheduler's to tell";
+    EXPECT_TRUE(oneShot.task->scheduled);
+    EXPECT_FALSE(oneShot.task->task.LoopEnabled);
+
+    const TaskFileResult unscheduled = read(TelnetTask);
+    ASSERT_TRUE(unscheduled.task);
+    EXPECT_FALSE(unscheduled.task->scheduled);
+    EXPECT_TRUE(unscheduled.task->task.StartDate.isEmpty());
+}
+
 TEST_F(TaskFileTest, EmptyOrAbsentDatabaseMakesARunOnlyTask)
 {
     for (const QByteArray &database : {QByteArray("Database=\n"), QByteArray()}) {
@@ -382,6 +404,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Alarm] VerifyCertificate must be yes or no, not \"off\""},
         BadFileCase{"MailTransportWithoutTheMailKeys", TelnetTask, "", "[Alarm]\nSmtpPort=587\n",
                     "[Alarm] Keyword is missing: an [Alarm] group needs all six keys"},
+        BadFileCase{"ScheduleWithoutStart", TelnetTask, "", "[Schedule]\nIntervalHours=1\n",
+                    "[Schedule] Start is missing: the date and time of the first start, yyyy-MM-dd HH:mm:ss"},
+        BadFileCase{"StartNoDate", TelnetTask, "", "[Schedule]\nStart=tomorrow\n",
+                    "[Schedule] Start \"tomorrow\" is no date and time"},
+        BadFileCase{"StartWithoutTime", TelnetTask, "", "[Schedule]\nStart=2026-12-15\n",
+                    "[Schedule] Start \"2026-12-15\" is no date and time"},
+        BadFileCase{"StartNoDay", TelnetTask, "", "[Schedule]\nStart=2026-02-30 10:00:00\n",
+                    "[Schedule] Start \"2026-02-30 10:00:00\" is no date and time"},
+        BadFileCase{"IntervalHoursAboveTheWizards", TelnetTask, "",
+                    "[Schedule]\nStart=2026-12-15 10:00:00\nIntervalHours=1001\n",
+                    "[Schedule] IntervalHours must be a number of hours from 0 to 1000"},
+        BadFileCase{"IntervalMinutesNegative", TelnetTask, "",
+                    "[Schedule]\nStart=2026-12-15 10:00:00\nIntervalMinutes=-1\n",
+                    "[Schedule] IntervalMinutes must be a number of minutes from 0 to 59"},
+        BadFileCase{"IntervalZero", TelnetTask, "",
+                    "[Schedule]\nStart=2026-12-15 10:00:00\nIntervalHours=0\nIntervalMinutes=0\n",
+                    "[Schedule] IntervalHours and [Schedule] IntervalMinutes give an interval shorter than a minute"},
         BadFileCase{"DialogueMissing", TelnetTask, TelnetDialogue, "", "[Dialogue] size is missing"},
         BadFileCase{"SizeMissing", TelnetTask, "size=3\n", "", "[Dialogue] size is missing"},
         BadFileCase{"SizeZero", TelnetTask, "size=3", "size=0", "[Dialogue] size must be a number of lines from 1"},

@@ -3,13 +3,15 @@
 #include "confdb/DatabaseFolder.h"
 #include "net/MailAddress.h"
 #include "tasks/files/TaskFileSyntax.h"
+#include "tasks/files/TaskFolder.h"
+#include "tasks/model/DateTimeText.h"
+#include "tasks/model/StartMoments.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -31,20 +33,23 @@ const QString SmtpPortKey = QStringLiteral("Alarm/SmtpPort");
 const QString MailSecurityKey = QStringLiteral("Alarm/MailSecurity");
 const QString PlainPasswordKey = QStringLiteral("Alarm/PlainPassword");
 const QString VerifyCertificateKey = QStringLiteral("Alarm/VerifyCertificate");
+const QString StartKey = QStringLiteral("Schedule/Start");
+const QString IntervalHoursKey = QStringLiteral("Schedule/IntervalHours");
+const QString IntervalMinutesKey = QStringLiteral("Schedule/IntervalMinutes");
 const QString DialogueSizeKey = QStringLiteral("Dialogue/size");
 const QStringList TaskKeys{MethodKey,      TargetKey,      DatabaseKey,    SshUserKey,
                            SshPasswordKey, LineSecondsKey, QuietSecondsKey};
 // A wait beyond an hour is a typing error, not a slow device.
 constexpr int LongestWaitSeconds = 3600;
+const QStringList ScheduleKeys{StartKey, IntervalHoursKey, IntervalMinutesKey};
+// The ranges of the wizard's interval fields.
+constexpr int MostIntervalHours = 1000;
+constexpr int MostIntervalMinutes = 59;
 const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey, SenderKey, SmtpServerKey};
 // How the mail travels: each has a default, so none is needed.
 const QStringList MailTransportKeys{SmtpPortKey, MailSecurityKey, PlainPasswordKey, VerifyCertificateKey};
 const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send)$"));
 
-// Characters no file name of ours may hold: the separators, NUL and the
-// other control characters, and those other systems forbid, so a database
-// can be copied anywhere.
-constexpr char16_t UnsafeNameCharacters[] = u"/\\:*?\"<>|";
 // The file name is the name and ".db"; most file systems stop at 255 bytes.
 constexpr qsizetype LongestDatabaseName = 255 - 3;
 
@@ -56,10 +61,7 @@ struct Refusal {
 // "Dialogue/3/Send" as a person wrote it: "[Dialogue] 3\Send".
 QString KeyName(const QString &key)
 {
-    const qsizetype slash = key.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return key;
-    return TaskFileKeyName(key.left(slash), key.mid(slash + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    return SettingsKeyName(key);
 }
 
 // A value as a message may show it: control characters become "?".
@@ -110,12 +112,6 @@ public:
 private:
     QSettings settings_;
 };
-
-bool IsKnownKey(const QString &key)
-{
-    return TaskKeys.contains(key) || AlarmKeys.contains(key) || MailTransportKeys.contains(key)
-           || key == MailChangesKey || key == DialogueSizeKey || DialogueKeyPattern.match(key).hasMatch();
-}
 
 void ReadMethodAndLogin(const TaskFileValues &values, ATTask &task)
 {
@@ -284,6 +280,46 @@ void ReadAlarm(const TaskFileValues &values, ATTask &task)
     ReadMailTransport(values, task);
 }
 
+int ReadIntervalPart(const TaskFileValues &values, const QString &key, int most, const QString &unit)
+{
+    if (!values.has(key))
+        return 0;
+    bool isNumber = false;
+    const int number = values.text(key).toInt(&isNumber);
+    if (!isNumber || number < 0 || number > most)
+        throw Refusal{KeyName(key) + QStringLiteral(" must be a number of %1 from 0 to %2").arg(unit).arg(most)};
+    return number;
+}
+
+// The wall clock a person set the start by; whether it has passed is the
+// scheduler's to say, as a task may be loaded long after it was written.
+void ReadSchedule(const TaskFileValues &values, TaskFileTask &read)
+{
+    const auto given = [&values](const QString &key) { return values.has(key); };
+    read.scheduled = std::any_of(ScheduleKeys.begin(), ScheduleKeys.end(), given);
+    if (!read.scheduled)
+        return;
+    ATTask &task = read.task;
+    const QString format = QStringLiteral(": the date and time of the first start, yyyy-MM-dd HH:mm:ss");
+    const QByteArray start = values.filled(StartKey, format);
+    const qsizetype blank = start.indexOf(' ');
+    task.StartDate = start.left(blank);
+    task.StartTime = blank < 0 ? QByteArray() : start.mid(blank + 1);
+    if (!ParseDateTimeText(task.StartDate, task.StartTime))
+        throw Refusal{KeyName(StartKey) + QStringLiteral(" \"%1\" is no date and time")
+                                              .arg(Printable(QString::fromUtf8(start))) + format};
+    task.LoopEnabled = values.has(IntervalHoursKey) || values.has(IntervalMinutesKey);
+    if (!task.LoopEnabled)
+        return;
+    const int hours = ReadIntervalPart(values, IntervalHoursKey, MostIntervalHours, QStringLiteral("hours"));
+    const int minutes = ReadIntervalPart(values, IntervalMinutesKey, MostIntervalMinutes, QStringLiteral("minutes"));
+    task.LoopHours = QByteArray::number(hours);
+    task.LoopMinutes = QByteArray::number(minutes);
+    if (!LoopIntervalSeconds(task))
+        throw Refusal{KeyName(IntervalHoursKey) + QStringLiteral(" and ") + KeyName(IntervalMinutesKey)
+                      + QStringLiteral(" give an interval shorter than a minute")};
+}
+
 QString DialogueKey(int line, const char *part)
 {
     return QStringLiteral("Dialogue/%1/%2").arg(line).arg(QLatin1String(part));
@@ -360,7 +396,7 @@ TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)
     if (!values.readable())
         throw Refusal{QStringLiteral("the file is not in QSettings' INI format")};
     for (const QString &key : values.keys())
-        if (!IsKnownKey(key))
+        if (!IsTaskFileKey(key))
             throw Refusal{KeyName(key) + QStringLiteral(" is not a key of a task file")};
     CheckPrivate(path, values);
 
@@ -369,6 +405,7 @@ TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)
     ReadWaits(values, read.task);
     ReadDatabase(values, read.task);
     ReadAlarm(values, read.task);
+    ReadSchedule(values, read);
     ReadDialogue(values, read.dialogue);
     // Last, as the one check that may take seconds.
     ResolveTarget(values, read.task, lookupLimit);
@@ -386,16 +423,20 @@ TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds looku
     }
 }
 
+bool IsTaskFileKey(const QString &key)
+{
+    return TaskKeys.contains(key) || ScheduleKeys.contains(key) || AlarmKeys.contains(key)
+           || MailTransportKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey
+           || DialogueKeyPattern.match(key).hasMatch();
+}
+
 std::optional<QString> BackupDatabaseNameProblem(const QString &name)
 {
     if (name == DefaultDatabaseName)
         return QStringLiteral("is the default database, which holds the saved records: name a backup database");
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("holds a control character, which no file name of ours may hold");
-        if (std::u16string_view(UnsafeNameCharacters).find(c.unicode()) != std::u16string_view::npos)
-            return QStringLiteral("holds \"%1\", which no file name of ours may hold").arg(c);
-    }
+    // So a database can be copied anywhere.
+    if (const auto problem = FileNameCharacterProblem(name))
+        return problem;
     if (name.contains(QLatin1Char('.')))
         return QStringLiteral("holds \".\": the database lists end a name at its first dot");
     if (name.toUtf8().size() > LongestDatabaseName)

@@ -9,8 +9,9 @@
 #include <chrono>
 #include <optional>
 
-// A task written in a file, for runs without the windows (tessaly-cli
-// run-task): an INI file in QSettings' format.
+// A task written in a file: the lasting form of a task the wizard confirmed,
+// and a task for runs without the windows (tessaly-cli run-task). An INI file
+// in QSettings' format.
 //
 //   [Task]      Method     Telnet or SSH
 //               Target     an IPv4 address or a host name
@@ -27,6 +28,10 @@
 //               (default 465 with tls, else 25); VerifyCertificate yes
 //               (default) or no, with TLS only; PlainPassword yes or no
 //               (default), with none only, where it must be yes
+//   [Schedule]  Start "yyyy-MM-dd HH:mm:ss" on the local wall clock;
+//               IntervalHours (0 to 1000) and IntervalMinutes (0 to 59), either
+//               or both, for a task that loops, at least a minute together.
+//               Without the group the file is for command-line runs only.
 //   [Dialogue]  size, then 1\Expect and 1\Send ... size\Expect and size\Send
 //
 // Values with a comma, a ";", or blanks at either end go in double quotes
@@ -34,6 +39,9 @@
 struct TaskFileTask {
     ATTask task;
     ATCommand dialogue;
+    // Whether the file has a [Schedule]: the task's StartDate, StartTime,
+    // LoopEnabled, LoopHours and LoopMinutes then come from it.
+    bool scheduled = false;
 };
 
 struct TaskFileResult {
@@ -47,6 +55,10 @@ struct TaskFileResult {
 // can be read or changed by its group or by others is refused. Nothing of a
 // refused file is used.
 TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds lookupLimit = TargetLookupLimit);
+
+// Whether `key`, as QSettings names it ("Task/Method", "Dialogue/3/Send"),
+// is one a task file may hold.
+bool IsTaskFileKey(const QString &key);
 
 // Why `name` cannot name a backup database of the folder ConfDB; nothing when
 // it can. The default database ConfDB is refused: it holds the saved records.

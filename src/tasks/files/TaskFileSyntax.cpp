@@ -55,11 +55,61 @@ std::optional<QString> ValueProblem(const QByteArray &value)
     return std::nullopt;
 }
 
+bool IsHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
 }  // namespace
+
+QByteArray TaskFileValue(const QString &value)
+{
+    QString text;
+    bool quoted = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    bool afterHexEscape = false;
+    for (const QChar character : value) {
+        const char16_t c = character.unicode();
+        const bool hexEscapeNeeded = afterHexEscape && IsHexDigit(c);
+        afterHexEscape = false;
+        switch (c) {
+        case u'\\': text += QStringLiteral("\\\\"); continue;
+        case u'"': text += QStringLiteral("\\\""); quoted = true; continue;
+        case u',':
+        case u';': text += character; quoted = true; continue;
+        case u'\a': text += QStringLiteral("\\a"); continue;
+        case u'\b': text += QStringLiteral("\\b"); continue;
+        case u'\f': text += QStringLiteral("\\f"); continue;
+        case u'\n': text += QStringLiteral("\\n"); continue;
+        case u'\r': text += QStringLiteral("\\r"); continue;
+        case u'\t': text += QStringLiteral("\\t"); continue;
+        case u'\v': text += QStringLiteral("\\v"); continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F || hexEscapeNeeded) {
+            text += QStringLiteral("\\x") + QString::number(c, 16);
+            afterHexEscape = true;
+            continue;
+        }
+        text += character;
+    }
+    if (text.startsWith(QLatin1Char('@')))
+        text.prepend(QLatin1Char('@'));
+    if (quoted)
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    return text.toUtf8();
+}
 
 QString TaskFileKeyName(const QString &group, const QString &key)
 {
     return group.isEmpty() ? key : QLatin1Char('[') + group + QStringLiteral("] ") + key;
+}
+
+QString SettingsKeyName(const QString &key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return key;
+    return TaskFileKeyName(key.left(slash), key.mid(slash + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
 }
 
 std::optional<QString> TaskFileSyntaxProblem(const QByteArray &text)
