@@ -1,6 +1,7 @@
 #include "cli/ProgramFolder.h"
 
 #include "confdb/DefaultDatabase.h"
+#include "cli/CliOutput.h"
 #include "confdb/PrivateFiles.h"
 
 #include <cstdio>
@@ -9,5 +10,5 @@ void PrepareProgramFolder(const QString &folder)
 {
     EnsureDefaultDatabase(folder);
     if (const auto warning = LooseAccessWarning(folder))
-        std::fprintf(stderr, "%s\n", warning->toUtf8().constData());
+        std::fprintf(stderr, "%s%s\n", MessagePrefix, warning->toUtf8().constData());
 }

@@ -74,7 +74,9 @@ TEST_P(CommandHelp, UsageErrorExitsTwoAndPointsToTheHelp)
     const CliRun run = RunCli({GetParam().command, "--no-such-option"});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_TRUE(run.err.startsWith("usage: tessaly-cli " + QByteArray(GetParam().command))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("tessaly-cli: unknown option \"--no-such-option\"\nusage: tessaly-cli "
+                                   + QByteArray(GetParam().command)))
+        << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("tessaly-cli " + QByteArray(GetParam().command) + " --help")) << run.err.toStdString();
 }
 

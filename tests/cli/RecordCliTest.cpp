@@ -138,9 +138,9 @@ TEST_F(RecordCliTest, SearchThatStopsPrintsTheRowsBeforeAndTellsWhy)
 
     const CliRun stopped = run("search", {"interface", "ConfDB", "Bad", "ConfDB"});
 
-    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.status, 2);
     EXPECT_EQ(stopped.out, "ConfDB.db\tcore\t1\tinterface Gi0/1\n");
-    EXPECT_TRUE(stopped.err.startsWith("Database Bad.db can not be searched, the search stopped there!"))
+    EXPECT_TRUE(stopped.err.startsWith("tessaly-cli: Database Bad.db can not be searched, the search stopped there!"))
         << stopped.err.toStdString();
 }
 
@@ -203,6 +203,7 @@ struct MissingDatabaseCase {
     const char *title;
     QStringList arguments;
     const char *message;
+    int status = 1;
 };
 
 std::ostream &operator<<(std::ostream &out, const MissingDatabaseCase &c) { return out << c.title; }
@@ -217,7 +218,7 @@ TEST_P(MissingDatabase, IsToldAndLeftUnmade)
 
     const CliRun failed = run(command, arguments);
 
-    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.status, GetParam().status);
     EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
     EXPECT_TRUE(failed.err.contains(GetParam().message)) << failed.err.toStdString();
     EXPECT_FALSE(folder.exists("ConfDB/Typo.db"));
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDatabaseCase{"Show", {"show", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Delete", {"delete", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Search", {"search", "interface", "Typo"},
-                            "Database Typo.db can not be searched, the search stopped there!"}),
+                            "Database Typo.db can not be searched, the search stopped there!", 2}),
     [](const auto &info) { return std::string(info.param.title); });
 
 } // namespace
