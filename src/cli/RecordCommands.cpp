@@ -129,15 +129,9 @@ CliResult RunDatabasesCommand(const QStringList &arguments, const QString &progr
     const auto &parsed = std::get<RecordArguments>(prepared);
     QStringList names = ListConfigDatabases(parsed.folder);
     std::sort(names.begin(), names.end());
-    switch (*ParseOutputFormat(parsed.format)) {
-    case OutputFormat::Json:
+    if (*ParseOutputFormat(parsed.format) == OutputFormat::Json)
         return CliResult::success(JsonOutput(QJsonArray::fromStringList(names)));
-    case OutputFormat::Tsv:
-        std::transform(names.begin(), names.end(), names.begin(), ListField);
-        break;
-    case OutputFormat::Text:
-        break;
-    }
+    std::transform(names.begin(), names.end(), names.begin(), ListField);
     return CliResult::success(Lines(names));
 }
 
