@@ -128,7 +128,8 @@ protected:
             else if (argument == "ODD-RECORD")
                 argument = QString::fromUtf8(OddRecord);
         }
-        return run(arguments.takeFirst(), arguments);
+        const QString command = arguments.takeFirst();
+        return run(command, arguments);
     }
 
     QString oddConfig() { return scratch.write("odd.txt", "\x1B" + OddLine + "\n"); }
