@@ -47,8 +47,8 @@ Analysis Analyse(TextDocument &document, const QString &modeCaption)
     for (int k = 0; k < KeywordCount; ++k) {
         const Keyword &keyword = *KeywordTable[k];
         if (keyword.MatchCount > 0)
-            analysis.uncollected.push_back(keyword.Duplicate ? std::max(0, keyword.MatchCount - Keyword::MaxDuplicateLines)
-                                                             : 0);
+            analysis.uncollected.push_back(
+                keyword.Duplicate ? std::max(0, keyword.MatchCount - Keyword::MaxDuplicateLines) : 0);
     }
     SnapshotStatistics();
     ReleaseKeywords();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -40,7 +41,8 @@ QString ListField(const QString &value)
         case '\n': field += QStringLiteral("\\n"); break;
         default:
             if (code < 0x20 || code == 0x7F)
-                field += QStringLiteral("\\x") + QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+                field += QStringLiteral("\\x")
+                         + QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper();
             else
                 field += c;
         }

@@ -170,7 +170,9 @@ const std::array Commands{
         "stopped there (the hits before are printed).\n"
         "Example: tessaly-cli search \"ip route\" ConfDB R1 R2\n"},
     CommandText{
-        "diff", "diff [--folder DIR] [--context N] [--all-lines] [--stat [--format F]] DB RECORD [DB2] RECORD2 | --id N --id M DB [DB2]",
+        "diff",
+        "diff [--folder DIR] [--context N] [--all-lines] [--stat [--format F]] DB RECORD [DB2] RECORD2"
+        " | --id N --id M DB [DB2]",
         "Compares two stored configurations line by line and prints the difference\n"
         "from RECORD of database DB to RECORD2 of database DB2 (of DB when DB2 is\n"
         "left out) as a unified diff. Of several records of one name, the first\n"

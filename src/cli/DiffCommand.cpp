@@ -29,7 +29,10 @@ struct RecordReference {
     std::optional<qint64> id;
 
     QString shown() const { return id ? QStringLiteral("with id %1").arg(*id) : record; }
-    QByteArray label() const { return database.toUtf8() + '/' + (id ? '#' + QByteArray::number(*id) : record.toUtf8()); }
+    QByteArray label() const
+    {
+        return database.toUtf8() + '/' + (id ? '#' + QByteArray::number(*id) : record.toUtf8());
+    }
 };
 
 struct DiffRequest {
@@ -133,7 +136,11 @@ QByteArray Stat(const ConfigDiff &diff, const DiffRequest &request)
     case OutputFormat::Text:
         break;
     }
-    return QStringLiteral("%1 lines added, %2 lines removed, in %3 hunks\n").arg(diff.added).arg(diff.removed).arg(hunks).toUtf8();
+    return QStringLiteral("%1 lines added, %2 lines removed, in %3 hunks\n")
+        .arg(diff.added)
+        .arg(diff.removed)
+        .arg(hunks)
+        .toUtf8();
 }
 
 } // namespace

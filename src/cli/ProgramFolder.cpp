@@ -1,7 +1,7 @@
 #include "cli/ProgramFolder.h"
 
-#include "confdb/DefaultDatabase.h"
 #include "cli/CliOutput.h"
+#include "confdb/DefaultDatabase.h"
 #include "confdb/PrivateFiles.h"
 
 #include <cstdio>

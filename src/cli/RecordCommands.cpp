@@ -170,8 +170,8 @@ CliResult RunRecordsCommand(const QStringList &arguments, const QString &program
 CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder)
 {
     const QString command = QStringLiteral("show");
-    const Prepared prepared = Prepare(command, arguments, programFolder, {QStringLiteral("--picture"), QStringLiteral("--id")},
-                                      1, 2);
+    const Prepared prepared =
+        Prepare(command, arguments, programFolder, {QStringLiteral("--picture"), QStringLiteral("--id")}, 1, 2);
     if (const auto *refused = std::get_if<CliResult>(&prepared))
         return *refused;
     const auto &parsed = std::get<RecordArguments>(prepared);
@@ -235,7 +235,8 @@ CliResult RunSaveCommand(const QStringList &arguments, const QString &programFol
 CliResult RunDeleteCommand(const QStringList &arguments, const QString &programFolder)
 {
     const QString command = QStringLiteral("delete");
-    const Prepared prepared = Prepare(command, arguments, programFolder, {QStringLiteral("-q"), QStringLiteral("--id")}, 1, 2);
+    const Prepared prepared =
+        Prepare(command, arguments, programFolder, {QStringLiteral("-q"), QStringLiteral("--id")}, 1, 2);
     if (const auto *refused = std::get_if<CliResult>(&prepared))
         return *refused;
     const auto &parsed = std::get<RecordArguments>(prepared);

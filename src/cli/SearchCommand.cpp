@@ -78,7 +78,8 @@ CliResult RunSearchCommand(const QStringList &arguments, const QString &programF
         return CliResult::usage(UsageError(command, UnknownFormatProblem(parsed->format)));
     const auto max = MaxResults(parsed->max);
     if (!max)
-        return CliResult::usage(UsageError(command, QStringLiteral("--max needs a count, not \"%1\"").arg(parsed->max)));
+        return CliResult::usage(
+            UsageError(command, QStringLiteral("--max needs a count, not \"%1\"").arg(parsed->max)));
     if (!QFileInfo(parsed->folder).isDir())
         return CliResult::usage(NoProgramFolderMessage(parsed->folder));
     PrepareProgramFolder(parsed->folder);

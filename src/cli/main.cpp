@@ -45,7 +45,8 @@ int main(int argc, char *argv[])
             return Emit(CliResult::success(ProgramHelp().toUtf8()));
         if (const auto help = CommandHelp(arguments.first()); help && arguments.size() == 1)
             return Emit(CliResult::success(help->toUtf8()));
-        return Emit(CliResult::usage(QStringLiteral("help: no such command \"%1\"\n%2").arg(arguments.first(), ProgramUsage())));
+        return Emit(CliResult::usage(
+            QStringLiteral("help: no such command \"%1\"\n%2").arg(arguments.first(), ProgramUsage())));
     }
     const auto found = Commands.find(command);
     if (found == Commands.end())
