@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build of Tessaly into its program folder, the folder of the
-# executables, where the user's databases (ConfDB/), SSH host keys (known_hosts)
-# and run log (TaskRuns.log) live too. Keeping that folder out of the build tree
+# executables, where the user's databases (ConfDB/), tasks (Tasks/), SSH host
+# keys (known_hosts) and run log (TaskRuns.log) live too. Keeping that folder out of the build tree
 # means deleting or rebuilding build/ loses none of them.
 #
 # usage: install-program.sh BUILD_DIR [PROGRAM_DIR]

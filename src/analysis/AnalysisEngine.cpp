@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-void ApplyKeywords(Document &document, LineSelection selection)
+void ApplyKeywords(Document &document, LineSelection selection, const MatchObserver &onMatch)
 {
     std::vector<CompiledExpression> expressions;
     expressions.reserve(KeywordCount);
@@ -120,6 +120,8 @@ void ApplyKeywords(Document &document, LineSelection selection)
             if (keyword.Duplicate && keyword.MatchCount < Keyword::MaxDuplicateLines)
                 keyword.DuplicateLines[keyword.MatchCount] = line;
             ++keyword.MatchCount;
+            if (onMatch)
+                onMatch(k, i, found, found < 0 ? 0 : keyword.Name.size());
         });
         lineStart += static_cast<int>(line.size()) + 1;
     }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Which (line, rule) pairs the rules' own tests are tried on: those a one-pass
 // prefilter finds possible (the same results, fewer tests), or all of them.
 enum class LineSelection { Prefiltered, EveryLine };
@@ -15,7 +17,12 @@ enum class LineSelection { Prefiltered, EveryLine };
 // applied until then stays. A line the prefilter rules out for a rule is not
 // searched by it, so a search that would have failed there no longer stops
 // the run; an invalid expression is still reported on the first line.
-void ApplyKeywords(Document &document, LineSelection selection = LineSelection::Prefiltered);
+// `onMatch` hears of every match, with the rule's slot, the line's index, and
+// the column and length of the name in the line (-1 and 0 when the expression
+// alone matched), collected or not.
+using MatchObserver = std::function<void(int rule, int line, qsizetype column, qsizetype length)>;
+void ApplyKeywords(Document &document, LineSelection selection = LineSelection::Prefiltered,
+                   const MatchObserver &onMatch = {});
 
 // Rebuilds `tree` from the rules' results under a root named `modeCaption`;
 // an empty document leaves the tree as it is.

@@ -122,7 +122,12 @@ int32_t ParseColorValue(const QString &text)
 
 void ReadScriptTemplate(const QString &path)
 {
-    const QStringList lines = SplitTextLines(ReadTextFile(path));
+    ReadScriptTemplateText(ReadTextFile(path));
+}
+
+void ReadScriptTemplateText(const QString &text)
+{
+    const QStringList lines = SplitTextLines(text);
     ResetKeywordTable();
 
     std::vector<std::unique_ptr<Keyword>> rules;

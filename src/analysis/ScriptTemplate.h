@@ -12,6 +12,8 @@ QString DefaultScriptPath(const QString &programFolder);
 // a bad "COLOR = " value throws AnalysisError and leaves the table empty.
 // Rules beyond the table's capacity are counted in DroppedKeywordCount.
 void ReadScriptTemplate(const QString &path);
+// The same from a template's decoded text.
+void ReadScriptTemplateText(const QString &text);
 
 // The integer syntax of a "COLOR = " value: leading blanks, a sign, decimal
 // digits or hexadecimal after "$", "x", "X", "0x" or "0X", nothing after.

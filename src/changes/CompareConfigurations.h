@@ -14,8 +14,8 @@ inline constexpr std::chrono::milliseconds ComparisonTimeLimit{60'000};
 // hunk for the whole text), as a window showing the unchanged lines needs.
 inline constexpr int AllContextLines = -1;
 
-// Compares two configuration texts line by line. CR LF and LF end a line alike
-// and a final line break is no change; lines matching `volatileLines` are left
+// Compares two configuration texts line by line. Lines end as in the pane (CR
+// LF, LF or a lone CR, all alike) and a final line break is no change; lines matching `volatileLines` are left
 // out of both sides before comparing. Identical texts give no hunk, whatever
 // `contextLines`. Throws VolatileLinesError when the expressions cannot decide
 // on a line or take longer than `timeLimit`, std::runtime_error when libgit2

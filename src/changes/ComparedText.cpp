@@ -1,5 +1,7 @@
 #include "changes/ComparedText.h"
 
+#include "changes/ConfigLines.h"
+
 #include <algorithm>
 
 bool VolatileLineMemo::matches(QByteArrayView line)
@@ -33,16 +35,8 @@ ComparedText::ComparedText(const QByteArray &text, VolatileLineMemo &volatileLin
     std::vector<int> originalNumbers;
     int number = 0;
     bool dropped = false;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0)
-            end = text.size();
-        else if (end > start && text[end - 1] == '\r')
-            --end;
-        const QByteArrayView line(text.constData() + start, end - start);
+    for (const QByteArrayView line : ConfigLines(text)) {
         ++number;
-        start = next;
         if (volatileLines.matches(line)) {
             dropped = true;
             continue;

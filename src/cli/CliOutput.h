@@ -18,9 +18,19 @@ struct CliResult {
     static CliResult trouble(const QString &error) { return {2, {}, error}; }
 };
 
+// Every message on standard error starts with it, so a script's log tells whose it is.
+inline constexpr char MessagePrefix[] = "tessaly-cli: ";
+
 // A name or text as one field of a line of output: a backslash, TAB, CR and
-// LF are written as \\, \t, \r and \n, so no value can add a column or a row.
+// LF are written as \\, \t, \r and \n, every other control character as \xHH,
+// so no value can add a column or a row, or move a terminal's cursor.
 QString ListField(const QString &value);
 
-// Writes the output to stdout and the message (UTF-8, one line end) to stderr; returns the status.
+// Standard streams closed by the caller are held open on /dev/null for reading,
+// so no file the command opens takes their place and writes to them still fail.
+void GuardStandardStreams();
+
+// Writes the output to stdout and the message (UTF-8, prefixed, one line end)
+// to stderr; returns the status, or 2 when stdout could not take the output
+// (said on stderr). A closed pipe ends the program by SIGPIPE, as for any filter.
 int Emit(const CliResult &result);

@@ -13,106 +13,142 @@ struct CommandText {
 
 const char *const FolderOption =
     "  --folder DIR      the program folder: databases are DIR/ConfDB/NAME.db\n"
-    "                    (default: the folder of tessaly-cli)\n";
+    "                    (default: the folder of tessaly-cli); a DIR that is not\n"
+    "                    there is a usage error\n";
+
+const char *const EscapingNote =
+    "In names and line texts of tab-separated output a backslash, TAB, LF and CR\n"
+    "are written as \\\\, \\t, \\n and \\r, any other control character as \\xHH\n"
+    "(ESC as \\x1B), so each value stays one field of one line.\n";
+
+const char *const LineNumbersNote =
+    "Lines are numbered from 1 as the window's configuration pane shows them:\n"
+    "CR LF, LF or a lone CR ends a line.\n";
+
+const char *const FormatOption =
+    "  --format F        text (the default), tsv (tab-separated rows) or json\n";
 
 const std::array Commands{
     CommandText{
-        "analyze", "analyze [--template FILE] [--ranges] CONFIG",
+        "analyze", "analyze [--folder DIR] [--template FILE] [--ranges] [--format F] CONFIG",
         "Analyses the configuration file CONFIG with the rules of a script template,\n"
         "as the window's analysis does, and prints the findings.\n"
         "\n"
-        "  CONFIG            a text file: UTF-8 or UTF-16 with a byte-order mark,\n"
-        "                    UTF-8, or else Latin-1\n"
+        "  CONFIG            a text file (\"-\": standard input): UTF-8 or UTF-16 with\n"
+        "                    a byte-order mark, UTF-8, or else Latin-1\n"
         "  --template FILE   the script template to use (default: the default\n"
-        "                    template DefaultScript/DefaultScript.txt beside\n"
-        "                    tessaly-cli)\n"
+        "                    template DefaultScript/DefaultScript.txt of DIR)\n"
+        "  --folder DIR      the program folder (default: the folder of tessaly-cli)\n"
         "  --ranges          also print the highlighted ranges\n"
+        "%FORMAT%"
         "\n"
-        "Output (UTF-8): the findings tree, one node a line, two blanks of indent per\n"
-        "level; a line \"--\"; the statistics, ID<TAB>KEYWORD<TAB>COUNT; with --ranges\n"
-        "a line \"--\" and START<TAB>LENGTH<TAB>BOLD<TAB>COLOUR per highlight (START\n"
-        "and LENGTH in characters from 0, line breaks counting one; BOLD 1 or 0;\n"
-        "COLOUR the colour value, red in the lowest byte).\n"
-        "A backslash, TAB, CR and LF in a name or text are written as \\\\, \\t, \\r\n"
-        "and \\n, so each value stays one field of one line.\n"
+        "Output (UTF-8), text: the findings tree, one node a line, two blanks of\n"
+        "indent per level, a rule's list of at most 1000 lines ending in\n"
+        "\"… N more lines\" when more matched; a line \"--\"; the statistics,\n"
+        "ID<TAB>KEYWORD<TAB>COUNT; with --ranges a line \"--\" and\n"
+        "START<TAB>LENGTH<TAB>BOLD<TAB>COLOUR per highlight (START and LENGTH in\n"
+        "characters from 0, line breaks counting one; BOLD 1 or 0; COLOUR the\n"
+        "colour value, red in the lowest byte).\n"
+        "tsv: RULE<TAB>LINE<TAB>COLUMN<TAB>LENGTH<TAB>TEXT a match, every match of\n"
+        "every rule, COLUMN and LENGTH in characters of the rule's name in the line\n"
+        "(COLUMN from 1; 0 and 0 when the rule's expression alone matched).\n"
+        "json: {\"statistics\": [{id, keyword, count}], \"matches\": [{rule, line,\n"
+        "column, length, text}]}.\n"
+        "%LINES%"
+        "%ESCAPING%"
+        "Rules past the 100th of a template are left out, with a warning on\n"
+        "standard error.\n"
         "Exit status: 0 analysed; 1 a file cannot be read or the template has an\n"
-        "error (the message on standard error); 2 a usage error.\n"
-        "Example: tessaly-cli analyze --template rules.txt core-switch.txt\n"},
+        "error (the message on standard error); 2 a usage error, or a template\n"
+        "that yields no rule (no \"[START]\" line, or no rule after it).\n"
+        "Example: tessaly-cli analyze --template rules.txt --format tsv core-switch.txt\n"},
     CommandText{
-        "databases", "databases [--folder DIR]",
+        "databases", "databases [--folder DIR] [--format F]",
         "Lists the databases of DIR/ConfDB, the default database ConfDB among\n"
         "them; a program folder without ConfDB/ConfDB.db gets it, as at the\n"
         "program's start.\n"
         "\n"
         "%FOLDER%"
+        "%FORMAT%"
         "\n"
-        "Output: one database name a line, without .db, in the order the folder\n"
-        "lists them.\n"
+        "Output: one database name a line, without .db, sorted; json: an array of\n"
+        "names.\n"
+        "%ESCAPING%"
         "Exit status: 0 listed; 2 a usage error.\n"
         "Example: tessaly-cli databases --folder /srv/tessaly\n"},
     CommandText{
-        "records", "records [--folder DIR] [--long] DB",
+        "records", "records [--folder DIR] [--long] [--format F] DB",
         "Lists the records of the database DB.\n"
         "\n"
         "  DB                a database name without .db: ConfDB or a backup database\n"
         "%FOLDER%"
         "  --long            also print each record's id and size, in the order the\n"
         "                    records were stored (by id)\n"
+        "%FORMAT%"
         "\n"
-        "Output: one record name a line (UTF-8); with --long\n"
+        "Output: one record name a line (UTF-8); with --long or --format tsv\n"
         "ID<TAB>NAME<TAB>BYTES a line, BYTES being the size of the stored\n"
-        "configuration text. Names need not be unique; ids are.\n"
-        "A backslash, TAB, CR and LF in a name or text are written as \\\\, \\t, \\r\n"
-        "and \\n, so each value stays one field of one line.\n"
+        "configuration text; json: an array of {id, name, bytes}. Names need not\n"
+        "be unique; ids are: show, diff and delete take --id.\n"
+        "%ESCAPING%"
         "Exit status: 0 listed; 1 the database cannot be read (the message on\n"
         "standard error; when reading stopped midway, the records read before are\n"
         "printed); 2 a usage error.\n"
         "Example: tessaly-cli records --long R1\n"},
     CommandText{
-        "show", "show [--folder DIR] [--picture FILE] DB RECORD",
+        "show", "show [--folder DIR] [--picture FILE] DB RECORD | --id N DB",
         "Prints the configuration text of RECORD in database DB; of several\n"
         "records of that name, the first stored.\n"
         "\n"
         "  DB                a database name without .db: ConfDB or a backup database\n"
         "  RECORD            a record name, as tessaly-cli records DB prints it\n"
+        "  --id N            the record with id N instead (records --long)\n"
         "%FOLDER%"
         "  --picture FILE    also write the record's topology picture to FILE, when\n"
         "                    it has one\n"
         "\n"
         "Output: the stored text, byte for byte.\n"
         "Exit status: 0 shown; 1 no such record, the database cannot be read or\n"
-        "FILE cannot be written (the message on standard error); 2 a usage error.\n"
+        "FILE cannot be written (the message on standard error); 2 a usage error\n"
+        "or standard output cannot be written.\n"
         "Example: tessaly-cli show R1 \"Backup_2026-12-15 10:00:00\" > r1.txt\n"},
     CommandText{
-        "save", "save [--folder DIR] [--picture FILE] NAME CONFIG",
+        "save", "save [--folder DIR] [--picture FILE] [--print-id] [-q] NAME CONFIG",
         "Saves the configuration file CONFIG as record NAME in the default\n"
         "database ConfDB.\n"
         "\n"
         "  NAME              the record name, blanks included\n"
-        "  CONFIG            a text file: UTF-8 or UTF-16 with a byte-order mark,\n"
-        "                    UTF-8, or else Latin-1; stored as UTF-8\n"
+        "  CONFIG            a text file (\"-\": standard input): UTF-8 or UTF-16\n"
+        "                    with a byte-order mark, UTF-8, or else Latin-1; stored\n"
+        "                    as UTF-8\n"
         "%FOLDER%"
-        "  --picture FILE    store FILE as the record's topology picture\n"
+        "  --picture FILE    store FILE (\"-\": standard input) as the record's\n"
+        "                    topology picture\n"
+        "  --print-id        print the new record's id alone\n"
+        "  -q, --quiet       print nothing\n"
         "\n"
-        "Output: \"Configuration record NAME has been saved!\"\n"
+        "Output: \"Configuration record NAME has been saved!\", or the id.\n"
         "Exit status: 0 saved; 1 nothing saved: an empty file or name, a file that\n"
-        "cannot be read, a database that cannot be written (the message on\n"
-        "standard error); 2 a usage error.\n"
+        "cannot be read, a file holding a NUL byte (its offset on standard error),\n"
+        "a picture that cannot be read, a database that cannot be written (the\n"
+        "message on standard error); 2 a usage error.\n"
         "Example: tessaly-cli save --picture map.jpg \"core 1\" core1.txt\n"},
     CommandText{
-        "delete", "delete [--folder DIR] DB RECORD",
+        "delete", "delete [--folder DIR] [-q] DB RECORD | --id N DB",
         "Deletes every record named RECORD from the database DB.\n"
         "\n"
         "  DB                a database name without .db: ConfDB or a backup database\n"
         "  RECORD            a record name, as tessaly-cli records DB prints it\n"
+        "  --id N            only the record with id N (records --long)\n"
         "%FOLDER%"
+        "  -q, --quiet       print nothing\n"
         "\n"
         "Output: \"Record RECORD has been deleted!\"\n"
         "Exit status: 0 deleted; 1 no such record or the database cannot be\n"
         "written (the message on standard error); 2 a usage error.\n"
         "Example: tessaly-cli delete ConfDB \"core 1\"\n"},
     CommandText{
-        "search", "search [--folder DIR] [--case-sensitive] KEYWORD DB...",
+        "search", "search [--folder DIR] [--case-sensitive] [--max N] [--format F] KEYWORD DB...",
         "Finds every line that holds KEYWORD in every record of the databases DB...,\n"
         "in the order given.\n"
         "\n"
@@ -120,47 +156,62 @@ const std::array Commands{
         "  DB...             one or more database names without .db\n"
         "%FOLDER%"
         "  --case-sensitive  tell capitals from small letters\n"
+        "  --max N           at most N hits (default 5000; 0: no limit), with a\n"
+        "                    notice on standard error when there were more\n"
+        "%FORMAT%"
         "\n"
-        "Output (UTF-8): DATABASE<TAB>RECORD<TAB>LINE<TAB>TEXT a hit, DATABASE\n"
-        "being the file name (R1.db) and LINE counting from 1; at most 5000 hits,\n"
-        "with a notice on standard error when there were more.\n"
-        "A backslash, TAB, CR and LF in a name or text are written as \\\\, \\t, \\r\n"
-        "and \\n, so each value stays one field of one line.\n"
-        "Exit status: 0 found; 1 nothing found (\"No search results!\"), or a\n"
-        "database cannot be searched and the search stopped there (the hits before\n"
-        "are printed); 2 a usage error.\n"
+        "Output (UTF-8): DATABASE<TAB>RECORD<TAB>LINE<TAB>TEXT a hit (text and tsv\n"
+        "alike), DATABASE being the file name (R1.db); json: an array of\n"
+        "{database, record, line, text}.\n"
+        "%LINES%"
+        "%ESCAPING%"
+        "Exit status, as grep's: 0 found; 1 nothing found (\"No search results!\");\n"
+        "2 trouble: a usage error, or a database cannot be searched and the search\n"
+        "stopped there (the hits before are printed).\n"
         "Example: tessaly-cli search \"ip route\" ConfDB R1 R2\n"},
     CommandText{
-        "diff", "diff [--folder DIR] [--context N] [--all-lines] DB RECORD [DB2] RECORD2",
+        "diff",
+        "diff [--folder DIR] [--context N] [--all-lines] [--stat [--format F]] DB RECORD [DB2] RECORD2"
+        " | --id N --id M DB [DB2]",
         "Compares two stored configurations line by line and prints the difference\n"
         "from RECORD of database DB to RECORD2 of database DB2 (of DB when DB2 is\n"
         "left out) as a unified diff. Of several records of one name, the first\n"
-        "stored is taken. CR LF and LF end a line alike, and a final line break is\n"
-        "no change.\n"
+        "stored is taken; --id N --id M take records N and M instead. A final line\n"
+        "break is no change.\n"
+        "%LINES%"
         "\n"
         "Volatile lines, which change on every backup without the configuration\n"
-        "changing (timestamps, byte counts), are left out of both sides: the lines\n"
-        "matching any regular expression of the file DiffIgnore.txt in DIR, or\n"
-        "beside tessaly-cli when DIR has none. One expression a line; blank lines\n"
-        "and lines starting with # are comments.\n"
+        "changing (timestamps, byte counts), are left out of the comparison: the\n"
+        "lines matching any regular expression of the file DiffIgnore.txt in DIR,\n"
+        "or beside tessaly-cli when DIR has none. One expression a line; blank lines\n"
+        "and lines starting with # are comments. Inside a hunk they stand as\n"
+        "context lines from the first record, so patch applies the diff to it.\n"
         "\n"
         "  DB, DB2           database names without .db: ConfDB or backup databases\n"
         "  RECORD, RECORD2   record names, as tessaly-cli records DB prints them\n"
+        "  --id N --id M     the records with ids N and M (records --long)\n"
         "%FOLDER%"
         "  --context N       N unchanged lines around each change (default 3)\n"
         "  --all-lines       compare every line: no volatile-line filter\n"
+        "  --stat            print the counts of the difference only\n"
+        "%FORMAT%"
         "\n"
-        "Output: \"--- DB/RECORD\", \"+++ DB2/RECORD2\", then each hunk: its header\n"
-        "\"@@ -START,COUNT +START,COUNT @@\" and its lines, each marked \" \" (in both),\n"
-        "\"-\" (only in the first) or \"+\" (only in the second). Nothing when the\n"
-        "records do not differ.\n"
+        "Output: \"--- DB/RECORD\", \"+++ DB2/RECORD2\" (DB/#N for an id), then each\n"
+        "hunk: its header \"@@ -START,COUNT +START,COUNT @@\" and its lines, each\n"
+        "marked \" \" (in both), \"-\" (only in the first) or \"+\" (only in the\n"
+        "second). Nothing when the records do not differ. With --stat:\n"
+        "\"A lines added, R lines removed, in H hunks\"; tsv:\n"
+        "ADDED<TAB>REMOVED<TAB>HUNKS<TAB>FIRST<TAB>SECOND; json: {first, second,\n"
+        "added, removed, hunks}.\n"
+        "%ESCAPING%"
         "Exit status, as diff's: 0 no difference; 1 the records differ; 2 trouble:\n"
         "a usage error, a database or record that cannot be read, or a line of\n"
         "DiffIgnore.txt that is no regular expression (its line number on standard\n"
         "error); nothing is compared then.\n"
         "Examples:\n"
         "  tessaly-cli diff R1 \"Backup_2026-12-14 10:00:00\" \"Backup_2026-12-15 10:00:00\"\n"
-        "  tessaly-cli diff --all-lines ConfDB core-1 R1 \"Backup_2026-12-15 10:00:00\"\n"},
+        "  tessaly-cli diff --all-lines ConfDB core-1 R1 \"Backup_2026-12-15 10:00:00\"\n"
+        "  tessaly-cli diff --stat --format json --id 41 --id 42 R1\n"},
     CommandText{
         "run-task", "run-task [--folder DIR] TASKFILE",
         "Runs the task TASKFILE describes once, now, as a scheduled run would, and\n"
@@ -217,7 +268,8 @@ const std::array Commands{
         "group or others (chmod 600).\n"
         "\n"
         "Prints Database<TAB>Record of a stored backup (a backslash, TAB, CR and LF\n"
-        "written as \\\\, \\t, \\r and \\n). Exit status: 0 the run is\n"
+        "written as \\\\, \\t, \\r and \\n, other control characters as \\xHH).\n"
+        "Exit status: 0 the run is\n"
         "complete; 1 the run failed and stored nothing (a broken connection, a\n"
         "line without its answer, its time limit; the reason on standard error);\n"
         "2 a usage error, no such program folder, or the task file is wrong (the\n"
@@ -282,8 +334,8 @@ QString UsageLine(const CommandText &text)
 QString ProgramUsage()
 {
     return QStringLiteral("usage: tessaly-cli COMMAND [ARGUMENTS]\n"
-                          "       tessaly-cli COMMAND --help\n"
-                          "       tessaly-cli --help");
+                          "       tessaly-cli COMMAND --help | help COMMAND\n"
+                          "       tessaly-cli --help | -h | --version");
 }
 
 QString ProgramHelp()
@@ -300,9 +352,13 @@ QString ProgramHelp()
         "\n"
         "DIR is the program folder, whose ConfDB folder holds the databases (default:\n"
         "the folder of tessaly-cli). \"--\" ends the options, so that a name starting\n"
-        "with \"--\" can be given.\n"
+        "with \"--\" can be given; --option=VALUE is --option VALUE; \"-\" is standard\n"
+        "input wherever a file is read. Messages on standard error start with\n"
+        "\"tessaly-cli: \". A failed write to standard output is told there with\n"
+        "exit status 2.\n"
         "Exit status: 0 success; 1 failure, told on standard error (for diff: the\n"
-        "records differ); 2 a usage error (for diff: any trouble).\n"
+        "records differ; for search: nothing found); 2 a usage error (for diff and\n"
+        "search: any trouble).\n"
         "Example: tessaly-cli records --help\n");
     return help;
 }
@@ -313,18 +369,23 @@ std::optional<QString> CommandHelp(const QString &command)
     if (!text)
         return std::nullopt;
     return UsageLine(*text) + QStringLiteral("\n\n") +
-           QString::fromUtf8(text->help).replace(QStringLiteral("%FOLDER%"), QLatin1String(FolderOption));
+           QString::fromUtf8(text->help)
+               .replace(QStringLiteral("%FOLDER%"), QLatin1String(FolderOption))
+               .replace(QStringLiteral("%FORMAT%"), QLatin1String(FormatOption))
+               .replace(QStringLiteral("%LINES%"), QLatin1String(LineNumbersNote))
+               .replace(QStringLiteral("%ESCAPING%"), QLatin1String(EscapingNote));
 }
 
-QString UsageError(const QString &command)
+QString UsageError(const QString &command, const QString &problem)
 {
     const CommandText *text = Find(command);
-    return (text ? UsageLine(*text) : ProgramUsage()) +
+    return (problem.isEmpty() ? QString() : problem + QLatin1Char('\n')) + (text ? UsageLine(*text) : ProgramUsage()) +
            QStringLiteral("\nTry 'tessaly-cli %1 --help'.").arg(command);
 }
 
 bool AsksForHelp(const QStringList &arguments)
 {
     const auto optionsEnd = std::find(arguments.begin(), arguments.end(), QStringLiteral("--"));
-    return std::find(arguments.begin(), optionsEnd, QStringLiteral("--help")) != optionsEnd;
+    return std::find(arguments.begin(), optionsEnd, QStringLiteral("--help")) != optionsEnd
+           || std::find(arguments.begin(), optionsEnd, QStringLiteral("-h")) != optionsEnd;
 }

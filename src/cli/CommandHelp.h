@@ -17,8 +17,9 @@ QString ProgramUsage();
 // an example; none for a name that is no command.
 std::optional<QString> CommandHelp(const QString &command);
 
-// A command's message for arguments it cannot take: its synopsis and where to read more.
-QString UsageError(const QString &command);
+// A command's message for arguments it cannot take: what it could not use,
+// its synopsis and where to read more.
+QString UsageError(const QString &command, const QString &problem = {});
 
 // Whether the arguments ask for help: "--help" before any "--".
 bool AsksForHelp(const QStringList &arguments);

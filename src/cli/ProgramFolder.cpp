@@ -1,5 +1,6 @@
 #include "cli/ProgramFolder.h"
 
+#include "cli/CliOutput.h"
 #include "confdb/DefaultDatabase.h"
 #include "confdb/PrivateFiles.h"
 
@@ -9,5 +10,5 @@ void PrepareProgramFolder(const QString &folder)
 {
     EnsureDefaultDatabase(folder);
     if (const auto warning = LooseAccessWarning(folder))
-        std::fprintf(stderr, "%s\n", warning->toUtf8().constData());
+        std::fprintf(stderr, "%s%s\n", MessagePrefix, warning->toUtf8().constData());
 }

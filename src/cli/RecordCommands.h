@@ -7,6 +7,9 @@
 
 // The record subcommands; each works on programFolder's ConfDB unless --folder names another.
 
+// "DIR: no such program folder"
+QString NoProgramFolderMessage(const QString &folder);
+
 // tessaly-cli databases
 CliResult RunDatabasesCommand(const QStringList &arguments, const QString &programFolder);
 // tessaly-cli records [--long] DB

@@ -94,7 +94,8 @@ CliResult RunRunTaskCommand(const QStringList &arguments, const QString &program
 {
     const auto parsed = ParseRecordArguments(arguments, programFolder, {});
     if (!parsed || parsed->positionals.size() != 1)
-        return CliResult::usage(UsageError(QStringLiteral("run-task")));
+        return CliResult::usage(UsageError(QStringLiteral("run-task"),
+                                           parsed ? PositionalProblem(parsed->positionals, 1, 1) : parsed.problem()));
     if (!QFileInfo(parsed->folder).isDir())
         return CliResult::usage(QStringLiteral("%1: no such program folder").arg(parsed->folder));
     const QString &path = parsed->positionals[0];

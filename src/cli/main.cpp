@@ -4,6 +4,7 @@
 #include "cli/CommandHelp.h"
 #include "cli/DiffCommand.h"
 #include "cli/ImportDevicesCommand.h"
+#include "cli/InputFiles.h"
 #include "cli/RecordCommands.h"
 #include "cli/RunTaskCommand.h"
 #include "cli/SearchCommand.h"
@@ -29,13 +30,26 @@ const std::map<QString, Command> Commands = {
 
 int main(int argc, char *argv[])
 {
+    GuardStandardStreams();
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(ArgumentText(argv[i]));
     if (arguments.isEmpty())
         return Emit(CliResult::usage(ProgramUsage()));
     const QString command = arguments.takeFirst();
-    if (command == QLatin1String("--help"))
+    if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return Emit(CliResult::success(ProgramHelp().toUtf8()));
+    if (command == QLatin1String("--version"))
+        return Emit(CliResult::success(QByteArrayLiteral("tessaly-cli " TESSALY_VERSION "\n")));
+    if (command == QLatin1String("help")) {
+        if (arguments.isEmpty())
+            return Emit(CliResult::success(ProgramHelp().toUtf8()));
+        if (const auto help = CommandHelp(arguments.first()); help && arguments.size() == 1)
+            return Emit(CliResult::success(help->toUtf8()));
+        return Emit(CliResult::usage(
+            QStringLiteral("help: no such command \"%1\"\n%2").arg(arguments.first(), ProgramUsage())));
+    }
     const auto found = Commands.find(command);
     if (found == Commands.end())
         return Emit(CliResult::usage(QStringLiteral("unknown command \"%1\"\n%2").arg(command, ProgramUsage())));

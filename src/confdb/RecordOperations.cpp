@@ -48,6 +48,12 @@ LoadResult LoadConfigRecord(const QString &programFolder, const QString &databas
 SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &recordName, const QByteArray &text,
                             const QString &picturePath)
 {
+    return SaveConfigRecordWithPicture(programFolder, recordName, text, ReadPicture(picturePath));
+}
+
+SaveResult SaveConfigRecordWithPicture(const QString &programFolder, const QByteArray &recordName,
+                                       const QByteArray &text, const QByteArray &picture)
+{
     if (text.isEmpty())
         return {SaveOutcome::EmptyText, {}};
     if (recordName.isEmpty())
@@ -59,12 +65,11 @@ SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &reco
     if (!statement.isPrepared() || !statement.bindText(1, recordName) || !statement.bindText(2, text))
         return {SaveOutcome::StatementFailed, connection.errorText()};
     // Without a picture the third parameter stays unbound, which stores NULL.
-    const QByteArray picture = ReadPicture(picturePath);
     if (!picture.isEmpty() && !statement.bindBlob(3, picture))
         return {SaveOutcome::StatementFailed, connection.errorText()};
     if (statement.step() != SQLITE_DONE)
         return {SaveOutcome::StepFailed, statement.failureText()};
-    return {};
+    return {SaveOutcome::Saved, {}, connection.lastInsertId()};
 }
 
 DeleteResult DeleteConfigRecords(const QString &programFolder, const QString &databaseName,

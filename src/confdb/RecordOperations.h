@@ -46,6 +46,7 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
     QString detail;  // SQLite's own words for the three database failures
+    qint64 id = 0;   // the new record's id when Saved
 };
 
 // Inserts one row into ConfDB.db. The picture is the whole file at picturePath;
@@ -53,6 +54,9 @@ struct SaveResult {
 // nor text is trimmed: blanks are content.
 SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &recordName, const QByteArray &text,
                             const QString &picturePath);
+// The same with the picture's bytes already read; empty: no picture.
+SaveResult SaveConfigRecordWithPicture(const QString &programFolder, const QByteArray &recordName,
+                                       const QByteArray &text, const QByteArray &picture);
 
 struct DeleteResult {
     DbStatus status;

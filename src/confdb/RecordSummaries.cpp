@@ -23,6 +23,12 @@ const char *SelectRecordByIdSql(RecordTable table)
                                               : "select * from BackupData where id = CAST(?1 AS INTEGER)";
 }
 
+const char *DeleteRecordByIdSql(RecordTable table)
+{
+    return table == RecordTable::ConfigRecord ? "delete from ConfigRecord where id = CAST(?1 AS INTEGER)"
+                                              : "delete from BackupData where id = CAST(?1 AS INTEGER)";
+}
+
 constexpr int SummaryIdColumn = 0;
 constexpr int SummaryNameColumn = 1;
 constexpr int SummaryBytesColumn = 2;
@@ -60,4 +66,15 @@ LoadResult LoadConfigRecordById(const QString &programFolder, const QString &dat
 LoadResult LoadRecordById(const QString &programFolder, const QString &databaseName, RecordTable table, qint64 id)
 {
     return LoadFirstRecord(programFolder, databaseName, SelectRecordByIdSql(table), QByteArray::number(id));
+}
+
+DeleteResult DeleteConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id)
+{
+    RecordQuery query(programFolder, databaseName, DeleteRecordByIdSql(RecordTableFor(databaseName)),
+                      QByteArray::number(id));
+    if (!query.status().done())
+        return {query.status(), 0};
+    if (query.statement().step() != SQLITE_DONE)
+        return {query.stepFailure(), 0};
+    return {{}, query.connection().changes()};
 }

@@ -24,5 +24,7 @@ RecordSummariesResult ListRecordSummaries(const QString &programFolder, const QS
 
 // The record with that id (names need not be unique; ids are).
 LoadResult LoadConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id);
+// Removes the record with that id.
+DeleteResult DeleteConfigRecordById(const QString &programFolder, const QString &databaseName, qint64 id);
 // The same from the given table: a backup task stores into BackupData even in the database ConfDB.
 LoadResult LoadRecordById(const QString &programFolder, const QString &databaseName, RecordTable table, qint64 id);

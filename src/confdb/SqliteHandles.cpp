@@ -42,6 +42,11 @@ int DbConnection::changes() const
     return sqlite3_changes(db_);
 }
 
+qint64 DbConnection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
 bool DbConnection::execute(const char *sql)
 {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -31,6 +31,8 @@ public:
     sqlite3 *handle() const { return db_; }
     QString errorText() const;
     int changes() const;
+    // The id of the row the last insert made.
+    qint64 lastInsertId() const;
     // Runs a statement without results (sqlite3_exec); false when it fails.
     bool execute(const char *sql);
 

@@ -41,7 +41,7 @@ private:
         bool full = false;
         QByteArray record;
         matcher_.forEachMatchingLine(text, [&](int lineNumber, QByteArrayView line) {
-            if (result_.rows.size() == MaxSearchResults) {
+            if (result_.rows.size() == result_.maxResults && result_.maxResults > 0) {
                 full = true;
                 return false;
             }
@@ -72,6 +72,7 @@ private:
 SearchResult SearchDatabases(const QString &programFolder, const SearchRequest &request)
 {
     SearchResult result;
+    result.maxResults = request.maxResults;
     LineMatcher matcher(request.keyword, request.caseSensitive);
     if (matcher.matchesNothing())
         return result;

@@ -13,11 +13,12 @@ struct SearchRequest {
     QStringList databases;  // bare names, searched in this order
     QByteArray keyword;     // one search string, blanks included
     bool caseSensitive = false;
+    int maxResults = MaxSearchResults;  // 0: every matching line
 };
 
 enum class SearchEnd {
     Completed,
-    ListCut,            // more than MaxSearchResults lines match: the rows are the first MaxSearchResults
+    ListCut,            // more than maxResults lines match: the rows are the first maxResults
     StoppedAtDatabase,  // a database could not be searched; the rows are those found before the failure
 };
 
@@ -26,6 +27,7 @@ struct SearchResult {
     SearchEnd end = SearchEnd::Completed;
     QString stoppedDatabase;  // file name of the database that could not be searched
     QString detail;           // SQLite's own words for it
+    int maxResults = MaxSearchResults;  // the request's, for the notice of a cut
 };
 
 // Every line of every record of the databases that holds the keyword, in the

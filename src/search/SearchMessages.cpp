@@ -11,7 +11,7 @@ std::optional<QString> SearchEndNotice(const SearchResult &result)
     case SearchEnd::Completed:
         return std::nullopt;
     case SearchEnd::ListCut:
-        return QStringLiteral("More than %1 lines match: only the first %1 are shown!").arg(MaxSearchResults);
+        return QStringLiteral("More than %1 lines match: only the first %1 are shown!").arg(result.maxResults);
     case SearchEnd::StoppedAtDatabase:
         return QStringLiteral("Database ") + result.stoppedDatabase +
                QStringLiteral(" can not be searched, the search stopped there! ") + result.detail;

@@ -112,4 +112,92 @@ TEST(AnalyzeCliTest, AFinalLineBreakAddsNoBlankLine)
                                      "1\tend\t3\n");
 }
 
+QByteArray ManyRules(int count)
+{
+    QByteArray rules = "[START]\n";
+    for (int rule = 1; rule <= count; ++rule)
+        rules += "[IF KEYWORD = \"#" + QByteArray::number(rule) + "#\"]\nSUM\n";
+    return rules;
+}
+
+QByteArray ManyLines(int count)
+{
+    QByteArray lines;
+    for (int line = 1; line <= count; ++line)
+        lines += "vlan " + QByteArray::number(line) + '\n';
+    return lines;
+}
+
+struct ReportCase {
+    const char *title;
+    QStringList options;
+    QByteArray templateText;
+    QByteArray config;
+    int status;
+    QByteArray out;  // its end when `tail`
+    QByteArray err;  // {TEMPLATE} stands for the template's path
+    bool tail = false;
+};
+
+std::ostream &operator<<(std::ostream &out, const ReportCase &c) { return out << c.title; }
+
+class AnalyzeCliReport : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(AnalyzeCliReport, SaysWhatItCutOrCouldNotUse)
+{
+    Scratch scratch;
+    const QString templatePath = scratch.write("t.txt", GetParam().templateText);
+    const CliRun run =
+        RunCli(GetParam().options + QStringList{"--template", templatePath, scratch.write("c.txt", GetParam().config)});
+    EXPECT_EQ(run.status, GetParam().status);
+    if (GetParam().tail)
+        EXPECT_TRUE(run.out.endsWith(GetParam().out)) << run.out.right(200).toStdString();
+    else
+        EXPECT_EQ(run.out.toStdString(), GetParam().out.toStdString());
+    EXPECT_EQ(run.err.toStdString(), QByteArray(GetParam().err).replace("{TEMPLATE}", templatePath.toUtf8()).toStdString());
+}
+
+const QByteArray CollectVlans = "[START]\n[IF KEYWORD = \"vlan\"]\nDUPLICATE\nSUM\n";
+const QByteArray NoRule = ": it needs a line \"[START]\" and rules after it (\"[IF KEYWORD = ...]\").\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalyzeCliReport,
+    ::testing::Values(
+        ReportCase{"ListCutIsMarked", {"analyze"}, CollectVlans, ManyLines(1003), 0,
+                   "    vlan 1000\n    … 3 more lines\n--\n1\tvlan\t1003\n", {}, true},
+        ReportCase{"FullListHasNoMark", {"analyze"}, CollectVlans, ManyLines(1000), 0,
+                   "    vlan 1000\n--\n1\tvlan\t1000\n", {}, true},
+        ReportCase{"RulesPastTheHundredthAreWarnedOf", {"analyze"}, ManyRules(102), "#1#\n#101#\n", 0,
+                   "Import Script Template\n  #1#\n--\n1\t#1#\t1\n",
+                   "tessaly-cli: warning: template \"{TEMPLATE}\" has 2 rules past the 100th, which were left out.\n"},
+        ReportCase{"NoStartLine", {"analyze"}, "[IF KEYWORD = \"vlan\"]\nSUM\n", "vlan 1\n", 2, {},
+                   "tessaly-cli: Template \"{TEMPLATE}\" yields no rule" + NoRule},
+        ReportCase{"NotATemplate", {"analyze"}, "hostname r1\ninterface Gi0/1\n", "vlan 1\n", 2, {},
+                   "tessaly-cli: Template \"{TEMPLATE}\" yields no rule" + NoRule},
+        // Every match in line order, rules in table order within a line; an expression-only match has column and length 0.
+        ReportCase{"Tsv", {"analyze", "--format", "tsv"},
+                   "[START]\n[IF KEYWORD = \"vlan\"]\nDUPLICATE\n[IF KEYWORD = \"uplink\"]\n[EXPRESSION = ^ desc]\n",
+                   "vlan 10\r\n description uplink vlan\r\rvlan 20\n description core\n", 0,
+                   "vlan\t1\t1\t4\tvlan 10\n"
+                   "vlan\t2\t21\t4\t description uplink vlan\n"
+                   "uplink\t2\t14\t6\t description uplink vlan\n"
+                   "vlan\t4\t1\t4\tvlan 20\n"
+                   "uplink\t5\t0\t0\t description core\n",
+                   {}},
+        ReportCase{"TsvIsNotCut", {"analyze", "--format=tsv"}, CollectVlans, ManyLines(1003), 0,
+                   "vlan\t1003\t1\t4\tvlan 1003\n", {}, true},
+        ReportCase{"UnknownOption", {"analyze", "--colour"}, CollectVlans, "vlan 1\n", 2, {},
+                   "tessaly-cli: unknown option \"--colour\"\n"
+                   "usage: tessaly-cli analyze [--folder DIR] [--template FILE] [--ranges] [--format F] CONFIG\n"
+                   "Try 'tessaly-cli analyze --help'.\n"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+TEST(AnalyzeCliTest, ConfigurationFromStandardInput)
+{
+    Scratch scratch;
+    const CliRun run = RunCli({"analyze", "--template", scratch.write("t.txt", CollectVlans), "-"}, "vlan 7\n");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Import Script Template\n  vlan\n    vlan 7\n--\n1\tvlan\t1\n");
+}
+
 } // namespace

@@ -16,10 +16,37 @@ struct CliRun {
     QByteArray err;
 };
 
-inline CliRun RunCli(const QStringList &arguments)
+// Standard input gets `input`, then its end.
+inline CliRun RunCli(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
     process.start(QStringLiteral(TESSALY_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// Standard output goes to `path` (/dev/full: every write fails for lack of space).
+inline CliRun RunCliWritingTo(const QString &path, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(path);
+    process.start(QStringLiteral(TESSALY_CLI), arguments);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
+            process.readAllStandardError()};
+}
+
+// Started with no standard output at all, as "cmd >&-" does.
+inline CliRun RunCliWithoutStdout(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", "exec \"$0\" \"$@\" >&-", QStringLiteral(TESSALY_CLI)} + arguments);
+    process.closeWriteChannel();
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};

@@ -166,7 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{"FiveNames", {"R1", Monday, "R1", Tuesday, "R1"}, "usage: tessaly-cli diff"},
         TroubleCase{"NegativeContext", {"--context", "-1", "R1", Monday, Tuesday}, "usage: tessaly-cli diff"},
         TroubleCase{"ContextNoNumber", {"--context", "all", "R1", Monday, Tuesday}, "usage: tessaly-cli diff"},
-        TroubleCase{"OptionNotTaken", {"--long", "R1", Monday, Tuesday}, "usage: tessaly-cli diff"}),
+        TroubleCase{"OptionNotTaken", {"--long", "R1", Monday, Tuesday},
+                    "tessaly-cli: unknown option \"--long\"\nusage: tessaly-cli diff"},
+        TroubleCase{"MissingId", {"--id", "1", "--id", "9", "R1"}, "Configuration record with id 9 is not in database R1!"},
+        TroubleCase{"OneId", {"--id", "1", "R1"}, "--id is given twice, for each record, or not at all"},
+        TroubleCase{"IdNotANumber", {"--id", "1", "--id", "x", "R1"}, "--id needs a record id, not \"x\""},
+        TroubleCase{"FormatWithoutStat", {"--format", "json", "R1", Monday, Tuesday}, "--format is for --stat"}),
     [](const auto &info) { return std::string(info.param.title); });
 
 TEST_F(DiffCliTest, BadExpressionInTheIgnoreFileIsToldWithItsLineAndStopsTheComparison)
@@ -182,6 +187,116 @@ TEST_F(DiffCliTest, BadExpressionInTheIgnoreFileIsToldWithItsLineAndStopsTheComp
 
     const CliRun unfiltered = diffBackups("a\n", "b\n", {"--all-lines"});
     EXPECT_EQ(unfiltered.status, 1) << unfiltered.err.toStdString();
+}
+
+struct PatchCase {
+    const char *title;
+    QByteArray before;
+    QByteArray after;
+    QStringList options;
+    QByteArray diff;     // from the hunks on
+    QByteArray patched;  // the first record after patch applied the diff
+};
+
+std::ostream &operator<<(std::ostream &out, const PatchCase &c) { return out << c.title; }
+
+class DiffCliPatch : public DiffCliTest, public ::testing::WithParamInterface<PatchCase> {};
+
+// Lines of the stamp "! at" are volatile here.
+TEST_P(DiffCliPatch, PatchAppliesTheDiffToTheFirstRecord)
+{
+    folder.write("DiffIgnore.txt", "^! at \n");
+    Scratch scratch;
+    const QString first = scratch.write("first.txt", GetParam().before);
+
+    const CliRun run = diffBackups(GetParam().before, GetParam().after, GetParam().options);
+    ASSERT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.mid(run.out.indexOf("@@")).toStdString(), GetParam().diff.toStdString());
+
+    QProcess patch;
+    patch.start("patch", {"--silent", "--force", "--output", scratch.path("patched.txt"), first});
+    patch.write(run.out);
+    patch.closeWriteChannel();
+    ASSERT_TRUE(patch.waitForFinished(60000));
+    EXPECT_EQ(patch.exitCode(), 0) << patch.readAll().toStdString();
+    QFile patched(scratch.path("patched.txt"));
+    ASSERT_TRUE(patched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(patched.readAll().toStdString(), GetParam().patched.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VolatileAndRealChanges, DiffCliPatch,
+    ::testing::Values(
+        PatchCase{"HiddenLinesInsideAHunkAreContext",
+                  "hostname r1\n! at 1\ninterface Gi0/1\n! at 2\n shutdown\n!\n",
+                  "hostname r1\n! at 3\ninterface Gi0/1\n! at 4\n no shutdown\n!\n",
+                  {},
+                  "@@ -1,6 +1,6 @@\n hostname r1\n ! at 1\n interface Gi0/1\n ! at 2\n- shutdown\n+ no shutdown\n !\n",
+                  "hostname r1\n! at 1\ninterface Gi0/1\n! at 2\n no shutdown\n!\n"},
+        PatchCase{"LaterHunkStartsWhereTheEarlierLeftIt",
+                  "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n",
+                  "a\nx\ny\nb\nc\nd\ne\nf\ng\nh\ni\n! at 9\nj\n",
+                  {"--context", "1"},
+                  "@@ -1,2 +1,4 @@\n a\n+x\n+y\n b\n@@ -10,2 +12,1 @@\n j\n-k\n",
+                  "a\nx\ny\nb\nc\nd\ne\nf\ng\nh\ni\nj\n"},
+        PatchCase{"OnlyRemoved",
+                  "a\n! at 1\nb\nc\n",
+                  "a\nc\n",
+                  {"--context", "0"},
+                  "@@ -3,1 +2,0 @@\n-b\n",
+                  "a\n! at 1\nc\n"},
+        PatchCase{"AllLines",
+                  "a\n! at 1\nb\n",
+                  "a\n! at 2\nB\n",
+                  {"--all-lines"},
+                  "@@ -1,3 +1,3 @@\n a\n-! at 1\n-b\n+! at 2\n+B\n",
+                  "a\n! at 2\nB\n"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+// A lone CR ends a line as in the pane, so line numbers agree with search and the window.
+TEST_F(DiffCliTest, LoneCrEndsALine)
+{
+    const CliRun run = diffBackups("a\rb\rc\r", "a\rB\rc\r", {"--all-lines"});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.mid(run.out.indexOf("@@")).toStdString(), "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n");
+}
+
+struct StatCase {
+    const char *title;
+    QStringList options;
+    QByteArray out;
+};
+
+std::ostream &operator<<(std::ostream &out, const StatCase &c) { return out << c.title; }
+
+class DiffCliStat : public DiffCliTest, public ::testing::WithParamInterface<StatCase> {};
+
+// Records by id (1: Monday, 2: Tuesday), with only the counts printed.
+TEST_P(DiffCliStat, CountsTheDifferenceOfRecordsById)
+{
+    folder.addBackup("R1", Monday, "a\nb\nc\n");
+    folder.addBackup("R1", Tuesday, "a\nB\nc\nd\n");
+    const CliRun run = diff(GetParam().options + QStringList{"--stat", "--id", "1", "--id", "2", "R1"});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), GetParam().out.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DiffCliStat,
+    ::testing::Values(StatCase{"Text", {}, "2 lines added, 1 lines removed, in 1 hunks\n"},
+                      StatCase{"Tsv", {"--format", "tsv"}, "2\t1\t1\tR1/#1\tR1/#2\n"},
+                      StatCase{"Json", {"--format=json"},
+                               "{\n    \"added\": 2,\n    \"first\": \"R1/#1\",\n    \"hunks\": 1,\n"
+                               "    \"removed\": 1,\n    \"second\": \"R1/#2\"\n}\n"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+TEST_F(DiffCliTest, IdsNameTheRecordsInTheHeaders)
+{
+    folder.addBackup("R1", Monday, "a\n");
+    folder.addBackup("R1", Monday, "b\n");
+    const CliRun run = diff({"--id", "2", "--id", "1", "R1"});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "--- R1/#2\n+++ R1/#1\n@@ -1,1 +1,1 @@\n-b\n+a\n");
 }
 
 } // namespace

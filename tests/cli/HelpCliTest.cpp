@@ -17,14 +17,16 @@ struct CommandCase {
 std::ostream &operator<<(std::ostream &out, const CommandCase &c) { return out << c.command; }
 
 const CommandCase Commands[] = {
-    {"analyze", {"CONFIG", "--template FILE", "--ranges"}},
-    {"databases", {"--folder DIR"}},
-    {"records", {"DB", "--folder DIR", "--long"}},
-    {"show", {"DB", "RECORD", "--folder DIR", "--picture FILE"}},
-    {"save", {"NAME", "CONFIG", "--folder DIR", "--picture FILE"}},
-    {"delete", {"DB", "RECORD", "--folder DIR"}},
-    {"search", {"KEYWORD", "DB...", "--folder DIR", "--case-sensitive"}},
-    {"diff", {"DB, DB2", "RECORD, RECORD2", "--folder DIR", "--context N", "--all-lines", "DiffIgnore.txt"}},
+    {"analyze", {"CONFIG", "--template FILE", "--ranges", "--format F"}},
+    {"databases", {"--folder DIR", "--format F"}},
+    {"records", {"DB", "--folder DIR", "--long", "--format F"}},
+    {"show", {"DB", "RECORD", "--folder DIR", "--picture FILE", "--id N"}},
+    {"save", {"NAME", "CONFIG", "--folder DIR", "--picture FILE", "--print-id", "-q, --quiet"}},
+    {"delete", {"DB", "RECORD", "--folder DIR", "--id N", "-q, --quiet"}},
+    {"search", {"KEYWORD", "DB...", "--folder DIR", "--case-sensitive", "--max N", "--format F"}},
+    {"diff",
+     {"DB, DB2", "RECORD, RECORD2", "--folder DIR", "--context N", "--all-lines", "DiffIgnore.txt", "--id N --id M",
+      "--stat", "--format F"}},
     {"run-task",
      {"TASKFILE", "--folder DIR", "[Task]", "[Alarm]", "MailChanges", "MailSecurity", "SmtpPort", "VerifyCertificate",
       "PlainPassword", "[Schedule]", "[Dialogue]"}},
@@ -77,7 +79,9 @@ TEST_P(CommandHelp, UsageErrorExitsTwoAndPointsToTheHelp)
     const CliRun run = RunCli({GetParam().command, "--no-such-option"});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_TRUE(run.err.startsWith("usage: tessaly-cli " + QByteArray(GetParam().command))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("tessaly-cli: unknown option \"--no-such-option\"\nusage: tessaly-cli "
+                                   + QByteArray(GetParam().command)))
+        << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("tessaly-cli " + QByteArray(GetParam().command) + " --help")) << run.err.toStdString();
 }
 
@@ -124,6 +128,58 @@ TEST(CommandHelpAfterOptionsEnd, IsARecordName)
     const CliRun run = RunCli({"show", "--folder", folder.path(), "--", "ConfDB", "--help"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Configuration record --help is not in database ConfDB!")) << run.err.toStdString();
+}
+
+// Every command that prints line numbers says how it counts lines; every
+// tab-separated output says how it escapes.
+TEST(CommandHelpTexts, SayTheLineRuleAndTheEscapingWhereTheyApply)
+{
+    for (const char *command : {"analyze", "search", "diff"})
+        EXPECT_TRUE(RunCli({command, "--help"}).out.contains("CR LF, LF or a lone CR ends a line")) << command;
+    for (const char *command : {"analyze", "databases", "records", "search", "diff", "run-task"})
+        EXPECT_TRUE(RunCli({command, "--help"}).out.contains("as \\xHH")) << command;
+}
+
+struct HelpWayCase {
+    const char *title;
+    QStringList arguments;
+    QByteArray sameAs;  // the command whose --help it prints; empty: the program's
+};
+
+std::ostream &operator<<(std::ostream &out, const HelpWayCase &c) { return out << c.title; }
+
+class HelpWays : public ::testing::TestWithParam<HelpWayCase> {};
+
+TEST_P(HelpWays, PrintTheHelpAndExitZero)
+{
+    const CliRun run = RunCli(GetParam().arguments);
+    const QStringList original =
+        GetParam().sameAs.isEmpty() ? QStringList{"--help"} : QStringList{GetParam().sameAs, "--help"};
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(run.out, RunCli(original).out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HelpWays,
+    ::testing::Values(HelpWayCase{"ShortOption", {"-h"}, {}}, HelpWayCase{"HelpCommand", {"help"}, {}},
+                      HelpWayCase{"HelpOfACommand", {"help", "diff"}, "diff"},
+                      HelpWayCase{"ShortOptionOfACommand", {"records", "-h"}, "records"}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+TEST(ProgramVersion, IsPrintedOnStdout)
+{
+    const CliRun run = RunCli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "tessaly-cli 1.0.0\n");
+}
+
+TEST(HelpOfNoCommand, IsAUsageErrorNamingIt)
+{
+    const CliRun run = RunCli({"help", "compare"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.startsWith("tessaly-cli: help: no such command \"compare\"\nusage: tessaly-cli COMMAND"))
+        << run.err.toStdString();
 }
 
 } // namespace

@@ -138,9 +138,9 @@ TEST_F(RecordCliTest, SearchThatStopsPrintsTheRowsBeforeAndTellsWhy)
 
     const CliRun stopped = run("search", {"interface", "ConfDB", "Bad", "ConfDB"});
 
-    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.status, 2);
     EXPECT_EQ(stopped.out, "ConfDB.db\tcore\t1\tinterface Gi0/1\n");
-    EXPECT_TRUE(stopped.err.startsWith("Database Bad.db can not be searched, the search stopped there!"))
+    EXPECT_TRUE(stopped.err.startsWith("tessaly-cli: Database Bad.db can not be searched, the search stopped there!"))
         << stopped.err.toStdString();
 }
 
@@ -203,6 +203,7 @@ struct MissingDatabaseCase {
     const char *title;
     QStringList arguments;
     const char *message;
+    int status = 1;
 };
 
 std::ostream &operator<<(std::ostream &out, const MissingDatabaseCase &c) { return out << c.title; }
@@ -217,7 +218,7 @@ TEST_P(MissingDatabase, IsToldAndLeftUnmade)
 
     const CliRun failed = run(command, arguments);
 
-    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.status, GetParam().status);
     EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
     EXPECT_TRUE(failed.err.contains(GetParam().message)) << failed.err.toStdString();
     EXPECT_FALSE(folder.exists("ConfDB/Typo.db"));
@@ -232,7 +233,104 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDatabaseCase{"Show", {"show", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Delete", {"delete", "Typo", "core"}, NotOpened},
         MissingDatabaseCase{"Search", {"search", "interface", "Typo"},
-                            "Database Typo.db can not be searched, the search stopped there!"}),
+                            "Database Typo.db can not be searched, the search stopped there!", 2}),
+    [](const auto &info) { return std::string(info.param.title); });
+
+// Names repeat; ids do not. Id 2 is the second of two records named alike.
+TEST_F(RecordCliTest, ShowAndDeleteTakeARecordById)
+{
+    folder.createBackupDb("R1");
+    folder.addBackup("R1", "Backup", "first\n");
+    folder.addBackup("R1", "Backup", "second\n");
+
+    const CliRun shown = run("show", {"--id=2", "R1"});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.out, "second\n");
+
+    const CliRun deleted = run("delete", {"--id", "2", "R1"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err.toStdString();
+    EXPECT_EQ(deleted.out, "Record with id 2 has been deleted!\n");
+    EXPECT_EQ(run("records", {"--long", "R1"}).out, "1\tBackup\t6\n");
+
+    const CliRun gone = run("show", {"--id", "2", "R1"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "tessaly-cli: Configuration record with id 2 is not in database R1!\n");
+}
+
+TEST_F(RecordCliTest, SaveGivesTheIdThatShowTakes)
+{
+    ASSERT_TRUE(saved("first", "a.txt", "a\n"));
+    const CliRun save = run("save", {"--print-id", "second", scratch.write("b.txt", "b\n")});
+    EXPECT_EQ(save.status, 0) << save.err.toStdString();
+    EXPECT_EQ(save.out, "2\n");
+    EXPECT_EQ(run("show", {"--id", save.out.trimmed(), "ConfDB"}).out, "b\n");
+}
+
+TEST_F(RecordCliTest, QuietDeletePrintsNothing)
+{
+    ASSERT_TRUE(saved("core", "a.txt", "a\n"));
+    const CliRun deleted = run("delete", {"-q", "ConfDB", "core"});
+    EXPECT_EQ(deleted.status, 0);
+    EXPECT_TRUE(deleted.out.isEmpty());
+    EXPECT_EQ(run("records", {"ConfDB"}).out, "");
+}
+
+TEST_F(RecordCliTest, DatabasesAreListedSorted)
+{
+    for (const char *name : {"b-core", "Z", "a-edge", "R2", "R10"})
+        folder.createBackupDb(name);
+    EXPECT_EQ(run("databases", {}).out, "ConfDB\nR10\nR2\nZ\na-edge\nb-core\n");
+}
+
+// A mistyped --folder is a mistake to be told, not an empty list nor a folder to make.
+TEST_F(RecordCliTest, MissingProgramFolderIsAUsageErrorOfEveryRecordCommand)
+{
+    const QString missing = folder.filePath("nope");
+    const QList<QStringList> commands{{"databases"},         {"records", "ConfDB"},
+                                      {"show", "ConfDB", "a"}, {"save", "a", scratch.write("a.txt", "a\n")},
+                                      {"delete", "ConfDB", "a"}, {"diff", "ConfDB", "a", "b"}};
+    for (QStringList arguments : commands) {
+        const QString command = arguments.takeFirst();
+        const CliRun run = RunCli(QStringList{command, "--folder", missing} + arguments);
+        EXPECT_EQ(run.status, 2) << command.toStdString();
+        EXPECT_EQ(run.err, "tessaly-cli: " + missing.toUtf8() + ": no such program folder\n") << command.toStdString();
+    }
+    EXPECT_FALSE(folder.exists("nope"));
+}
+
+struct UsageCase {
+    const char *title;
+    QStringList arguments;  // after the command and --folder DIR
+    QByteArray problem;     // the first line of the message
+};
+
+std::ostream &operator<<(std::ostream &out, const UsageCase &c) { return out << c.title; }
+
+class RecordCliUsage : public RecordCliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+// A usage error names what it could not use.
+TEST_P(RecordCliUsage, NamesTheArgument)
+{
+    QStringList arguments = GetParam().arguments;
+    const QString command = arguments.takeFirst();
+    const CliRun failed = run(command, arguments);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_TRUE(failed.out.isEmpty());
+    EXPECT_TRUE(failed.err.startsWith("tessaly-cli: " + GetParam().problem + "\nusage: ")) << failed.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RecordCliUsage,
+    ::testing::Values(UsageCase{"UnknownOption", {"records", "--lon", "ConfDB"}, "unknown option \"--lon\""},
+                      UsageCase{"FlagWithValue", {"records", "--long=yes", "ConfDB"}, "option \"--long\" takes no value"},
+                      UsageCase{"ValueMissing", {"show", "ConfDB", "a", "--picture"}, "option \"--picture\" needs a value"},
+                      UsageCase{"ExtraName", {"records", "ConfDB", "R1"}, "unexpected argument \"R1\""},
+                      UsageCase{"MissingName", {"show", "ConfDB"}, "missing argument"},
+                      UsageCase{"IdAndName", {"show", "--id", "1", "ConfDB", "a"}, "unexpected argument \"a\""},
+                      UsageCase{"IdNotANumber", {"delete", "--id", "one", "ConfDB"}, "--id needs a record id, not \"one\""},
+                      UsageCase{"QuietNotTaken", {"records", "-q", "ConfDB"}, "unknown option \"-q\""},
+                      UsageCase{"UnknownFormat", {"records", "--format", "csv", "ConfDB"},
+                                "--format must be text, tsv or json, not \"csv\""}),
     [](const auto &info) { return std::string(info.param.title); });
 
 } // namespace

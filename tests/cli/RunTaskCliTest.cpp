@@ -106,7 +106,7 @@ TEST_F(RunTaskCliTest, BadTaskFileNamesTheKeyAndRunsNothing)
 
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, path.toUtf8() + ": [Task] Method must be Telnet or SSH, not \"Rlogin\"\n");
+    EXPECT_EQ(run.err, "tessaly-cli: " + path.toUtf8() + ": [Task] Method must be Telnet or SSH, not \"Rlogin\"\n");
     EXPECT_EQ(device.connectionCount(), 0);
     EXPECT_FALSE(folder.exists(QStringLiteral("TaskRuns.log")));
 }
@@ -120,7 +120,7 @@ TEST_F(RunTaskCliTest, WorldReadableFileWithAPasswordIsRefused)
 
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, path.toUtf8() + ": the file holds a password or a send string ([Dialogue] 1\\Send) and can be "
+    EXPECT_EQ(run.err, "tessaly-cli: " + path.toUtf8() + ": the file holds a password or a send string ([Dialogue] 1\\Send) and can be "
                                        "read or changed by its group or by others: make it private with chmod 600 "
                                        + path.toUtf8() + "\n");
     EXPECT_EQ(device.connectionCount(), 0);
@@ -133,8 +133,8 @@ TEST_F(RunTaskCliTest, UnreachableTargetFailsInWordsAndIsLogged)
 
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    ASSERT_TRUE(run.err.startsWith("Telnet run of 127.0.0.1 failed: ")) << run.err.constData();
-    const QByteArray why = run.err.mid(qstrlen("Telnet run of 127.0.0.1 failed: ")).trimmed();
+    ASSERT_TRUE(run.err.startsWith("tessaly-cli: Telnet run of 127.0.0.1 failed: ")) << run.err.constData();
+    const QByteArray why = run.err.mid(qstrlen("tessaly-cli: Telnet run of 127.0.0.1 failed: ")).trimmed();
     EXPECT_TRUE(why.contains("Connection refused")) << why.constData();
     const QByteArray text = log();
     EXPECT_TRUE(text.endsWith("\tTelnet\t127.0.0.1\tfailed\t" + why + "\n")) << text.constData();
@@ -164,7 +164,7 @@ TEST_F(RunTaskCliTest, StoredBackupWhoseAlarmMailFailedHasItsOwnStatus)
 
     EXPECT_EQ(run.status, 3) << run.err.constData();
     EXPECT_TRUE(run.out.startsWith("CoreBackups\tBackup_")) << run.out.constData();
-    EXPECT_TRUE(run.err.startsWith("Telnet run of 127.0.0.1: the alarm mail was not sent: ")) << run.err.constData();
+    EXPECT_TRUE(run.err.startsWith("tessaly-cli: Telnet run of 127.0.0.1: the alarm mail was not sent: ")) << run.err.constData();
     EXPECT_EQ(run.err.count('\n'), 1);
     EXPECT_TRUE(log().contains("\talarm mail\tnot sent: ")) << log().constData();
 }
@@ -217,7 +217,7 @@ TEST_F(RunTaskCliTest, AnOlderLooserDatabaseIsNamedInOneWarningAndLeftAsItIs)
 
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "core-01\n");
-    EXPECT_EQ(listed.err, "Warning: others than their owner may read or change " + database.toUtf8()
+    EXPECT_EQ(listed.err, "tessaly-cli: Warning: others than their owner may read or change " + database.toUtf8()
                               + ": they hold configurations and secrets; make them private with chmod 700 on the "
                                 "folder and chmod 600 on the files.\n");
     EXPECT_EQ(Mode(database), 0644u);

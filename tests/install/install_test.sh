@@ -183,7 +183,9 @@ case_rebuild_keeps_user_data() {
     printf '10.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOexampleexampleexampleexampleexampleexam\n' >"$program/known_hosts"
     printf '2026-12-15 14:03:07\tcore1\tOK\n' >"$program/TaskRuns.log"
     printf 'my own template\n' >"$program/DefaultScript/Mine.txt"
-    local user_files=(ConfDB/ConfDB.db known_hosts TaskRuns.log DefaultScript/Mine.txt)
+    mkdir -p -- "$program/Tasks"
+    printf '[Task]\nMethod=Telnet\nTarget=10.0.0.1\n' >"$program/Tasks/core1.task"
+    local user_files=(ConfDB/ConfDB.db known_hosts TaskRuns.log DefaultScript/Mine.txt Tasks/core1.task)
     mkdir -p -- "$work/saved"
     for relative in "${user_files[@]}"; do
         [[ -f $program/$relative ]] || fail "$relative was not made"

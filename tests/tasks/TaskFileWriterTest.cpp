@@ -1,5 +1,7 @@
 #include "tasks/files/TaskFileWriter.h"
 
+#include "tasks/files/PrivateFileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -273,6 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"StartNoDate", [](TaskFileTask &t) { t.task.StartDate = "28.03.2027"; },
                        "[Schedule] Start: the task's start is no date and time"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileWriterTest, KeepingAnExistingFileRefusesToWriteOverIt)
+{
+    ASSERT_FALSE(WritePrivateFile(path(), "first", ExistingFile::Keep));
+    EXPECT_EQ(FileMode(path()), 0600u);
+
+    const auto second = WritePrivateFile(path(), "second", ExistingFile::Keep);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, path() + QStringLiteral(" is there already"));
+    EXPECT_EQ(fileText(), "first");
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("core.task")}) << "no temporary file is left";
+}
 
 TEST_F(TaskFileWriterTest, UnwritableFolderIsTold)
 {

@@ -192,9 +192,14 @@ QMap<QString, QString> RowValues(const TaskTemplate &taskTemplate, const QHash<Q
 std::optional<QString> TaskFileProblem(const QTemporaryDir &scratch, const InventoryRow &row, const QByteArray &text,
                                        std::chrono::milliseconds lookupLimit)
 {
-    const QString path = scratch.filePath(QStringLiteral("row-%1.task").arg(row.number));
-    if (const auto failure = WritePrivateFile(path, text))
-        return failure;
+    // Scratch, so neither atomic nor synced: a fleet's rows are checked fast.
+    QFile file(scratch.filePath(QStringLiteral("row-%1.task").arg(row.number)));
+    const QString path = file.fileName();
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(text) != text.size() || !file.flush())
+        return QStringLiteral("the task file can not be checked: %1 can not be written: %2")
+            .arg(path, file.errorString());
+    file.close();
     const TaskFileResult read = ReadTaskFile(path, lookupLimit);
     QFile::remove(path);
     if (!read.task)
@@ -251,6 +256,7 @@ DeviceImportPlan PlanDeviceImport(const DeviceImportRequest &request)
         return plan;
     }
     RowChecks checks(request, columns, taskTemplate);
+    QStringList fileProblems;  // the task files' own, without their rows
     for (const InventoryRow &row : table.rows) {
         const auto cells = checks.check(row, plan.problems);
         if (!cells)
@@ -258,11 +264,16 @@ DeviceImportPlan PlanDeviceImport(const DeviceImportRequest &request)
         const QByteArray text = TaskFileTextOf(RowValues(taskTemplate, *cells));
         if (const auto problem = TaskFileProblem(scratch, row, text, request.lookupLimit)) {
             plan.problems += RowName(row) + QStringLiteral(": ") + *problem;
+            fileProblems += *problem;
             continue;
         }
         const QString name = cells->value(NameColumn);
         plan.files += PlannedTaskFile{name, TaskFilePath(request.tasksFolder, name), text};
     }
+    // A fault of the template makes every row's file fail alike: one line then.
+    if (table.rows.size() > 1 && fileProblems.size() == table.rows.size()
+        && fileProblems.count(fileProblems.front()) == fileProblems.size())
+        plan.problems = QStringList{QStringLiteral("every row: ") + fileProblems.front()};
     plan.filesThere = checks.filesThere();
     if (!plan.problems.isEmpty())
         plan.files.clear();
