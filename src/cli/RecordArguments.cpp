@@ -32,6 +32,7 @@ const std::array FlagOptions{
     FlagOption{QLatin1String("-q"), &RecordArguments::quiet},
     FlagOption{QLatin1String("--stat"), &RecordArguments::stat},
     FlagOption{QLatin1String("--ranges"), &RecordArguments::ranges},
+    FlagOption{QLatin1String("--replace"), &RecordArguments::replace},
 };
 
 const QLatin1String FolderOption("--folder");

@@ -23,6 +23,7 @@ struct RecordArguments {
     bool quiet = false;          // -q, --quiet
     bool stat = false;           // --stat
     bool ranges = false;         // --ranges
+    bool replace = false;        // --replace
     QStringList positionals;
 };
 
