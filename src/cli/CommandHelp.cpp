@@ -222,6 +222,32 @@ const std::array Commands{
         "read from DIR, else from the folder of tessaly-cli. The run log names\n"
         "the run after TASKFILE.\n"
         "Example: tessaly-cli run-task --folder /srv/tessaly core-backup.ini\n"},
+    CommandText{
+        "run-tasks", "run-tasks [--folder DIR] [--jobs N] [TASKFILE|FOLDER...]",
+        "Runs many task files once, now, N at a time, each as run-task runs it, and\n"
+        "writes every run to DIR/TaskRuns.log under its task file's name. Without\n"
+        "TASKFILE or FOLDER: every *.task file in DIR/Tasks.\n"
+        "\n"
+        "  TASKFILE          a task file, as run-task --help describes it\n"
+        "  FOLDER            a folder: its *.task files\n"
+        "  --folder DIR      the program folder (default: the folder of tessaly-cli)\n"
+        "  --jobs N          runs at once, 1 to 256 (default 16)\n"
+        "\n"
+        "Output: one line per task file as its run ends, its fields separated by\n"
+        "TAB: TASKFILE, target, outcome (stored, run only, not stored, failed, not\n"
+        "started, bad task file), database, record, bytes received, change (changed,\n"
+        "unchanged, first backup, not compared; empty when the task does not mail\n"
+        "its changes); a backslash, TAB, CR and LF written as \\\\, \\t, \\r and \\n.\n"
+        "Why a file or a run failed goes to standard error, and a summary at the\n"
+        "end; on a terminal also a progress line. A task file whose run is still\n"
+        "under way (from the window's scheduler or another run-tasks) is not\n"
+        "started, and the run log says so.\n"
+        "Exit status: 0 every run is complete; 1 a task file is wrong or cannot be\n"
+        "read, or a run failed or did not start (the others still run);\n"
+        "2 a usage error, no such program folder or no DIR/Tasks, and nothing ran;\n"
+        "3 every backup stored, but an alarm or change mail failed or a comparison\n"
+        "did not run.\n"
+        "Example: tessaly-cli run-tasks --folder /srv/tessaly --jobs 50\n"},
 };
 
 const CommandText *Find(const QString &command)

@@ -5,6 +5,7 @@
 #include "cli/DiffCommand.h"
 #include "cli/RecordCommands.h"
 #include "cli/RunTaskCommand.h"
+#include "cli/RunTasksCommand.h"
 #include "cli/SearchCommand.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ const std::map<QString, Command> Commands = {
     {QStringLiteral("records"), RunRecordsCommand}, {QStringLiteral("show"), RunShowCommand},
     {QStringLiteral("save"), RunSaveCommand},       {QStringLiteral("delete"), RunDeleteCommand},
     {QStringLiteral("search"), RunSearchCommand},   {QStringLiteral("diff"), RunDiffCommand},
-    {QStringLiteral("run-task"), RunRunTaskCommand},
+    {QStringLiteral("run-task"), RunRunTaskCommand}, {QStringLiteral("run-tasks"), RunRunTasksCommand},
 };
 
 } // namespace

@@ -28,6 +28,7 @@ const CommandCase Commands[] = {
     {"run-task",
      {"TASKFILE", "--folder DIR", "[Task]", "[Alarm]", "MailChanges", "MailSecurity", "SmtpPort", "VerifyCertificate",
       "PlainPassword", "[Dialogue]"}},
+    {"run-tasks", {"TASKFILE", "FOLDER", "--folder DIR", "--jobs N", "Tasks"}},
 };
 
 class CommandHelp : public ::testing::TestWithParam<CommandCase> {};
