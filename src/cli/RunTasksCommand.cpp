@@ -59,7 +59,7 @@ QStringList TaskFilesIn(const QString &folder)
 {
     QStringList files;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.task")}, QDir::Files | QDir::Hidden, QDir::Name))
+    for (const QString &name : dir.entryList({QStringLiteral("*.task")}, QDir::Files, QDir::Name))
         files += dir.filePath(name);
     return files;
 }
