@@ -92,10 +92,13 @@ Ended FromReport(const QString &path, const TaskRunReport &report)
             result.status, result.error.isEmpty() ? QString() : path + QStringLiteral(": ") + result.error};
 }
 
+// A wrong file's message names it already; a database's does not.
 Ended FromProblem(const QString &path, const TaskFileProblem &problem)
 {
-    const QString outcome = problem.status == 2 ? QStringLiteral("bad task file") : QStringLiteral("not started");
-    return {outcome, Line({path, QString(), outcome, QString(), QString(), QString(), QString()}), 1, problem.error};
+    const bool badFile = problem.status == 2;
+    const QString outcome = badFile ? QStringLiteral("bad task file") : QStringLiteral("not started");
+    return {outcome, Line({path, QString(), outcome, QString(), QString(), QString(), QString()}), 1,
+            badFile ? problem.error : path + QStringLiteral(": ") + problem.error};
 }
 
 // Runs on threads of their own, at most `jobs` at once. Models are made and
