@@ -20,6 +20,7 @@ const std::array ValueOptions{
     ValueOption{QLatin1String("--context"), &RecordArguments::context},
     ValueOption{QLatin1String("--format"), &RecordArguments::format},
     ValueOption{QLatin1String("--max"), &RecordArguments::max},
+    ValueOption{QLatin1String("--jobs"), &RecordArguments::jobs},
     ValueOption{QLatin1String("--template"), &RecordArguments::templatePath},
 };
 
