@@ -271,7 +271,8 @@ const std::array Commands{
         "written as \\\\, \\t, \\r and \\n, other control characters as \\xHH).\n"
         "Exit status: 0 the run is\n"
         "complete; 1 the run failed and stored nothing (a broken connection, a\n"
-        "line without its answer, its time limit; the reason on standard error);\n"
+        "line without its answer, its time limit; the reason on standard error),\n"
+        "or did not start because a run of the same task file is under way;\n"
         "2 a usage error, no such program folder, or the task file is wrong (the\n"
         "key at fault on standard error) and nothing ran; 3 the run is complete\n"
         "(and its backup stored) but its alarm or change mail failed or its\n"
@@ -315,6 +316,32 @@ const std::array Commands{
         "row 1), or a task file could not be written (those before it are);\n"
         "2 a usage error or no such program folder.\n"
         "Example: tessaly-cli import-devices --folder /srv/tessaly devices.csv backup.task\n"},
+    CommandText{
+        "run-tasks", "run-tasks [--folder DIR] [--jobs N] [TASKFILE|FOLDER...]",
+        "Runs many task files once, now, N at a time, each as run-task runs it, and\n"
+        "writes every run to DIR/TaskRuns.log under its task file's name. Without\n"
+        "TASKFILE or FOLDER: every *.task file in DIR/Tasks.\n"
+        "\n"
+        "  TASKFILE          a task file, as run-task --help describes it\n"
+        "  FOLDER            a folder: its *.task files\n"
+        "  --folder DIR      the program folder (default: the folder of tessaly-cli)\n"
+        "  --jobs N          runs at once, 1 to 256 (default 16)\n"
+        "\n"
+        "Output: one line per task file as its run ends, its fields separated by\n"
+        "TAB: TASKFILE, target, outcome (stored, run only, not stored, failed, not\n"
+        "started, bad task file), database, record, bytes received, change (changed,\n"
+        "unchanged, first backup, not compared; empty when the task does not mail\n"
+        "its changes); a backslash, TAB, CR and LF written as \\\\, \\t, \\r and \\n.\n"
+        "Why a file or a run failed goes to standard error, and a summary at the\n"
+        "end; on a terminal also a progress line. A task file whose run is still\n"
+        "under way (from the window's scheduler or another run-tasks) is not\n"
+        "started, and the run log says so.\n"
+        "Exit status: 0 every run is complete; 1 a task file is wrong or cannot be\n"
+        "read, or a run failed or did not start (the others still run);\n"
+        "2 a usage error, no such program folder or no DIR/Tasks, and nothing ran;\n"
+        "3 every backup stored, but an alarm or change mail failed or a comparison\n"
+        "did not run.\n"
+        "Example: tessaly-cli run-tasks --folder /srv/tessaly --jobs 50\n"},
 };
 
 const CommandText *Find(const QString &command)

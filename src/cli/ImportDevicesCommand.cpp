@@ -1,42 +1,13 @@
 #include "cli/ImportDevicesCommand.h"
 
 #include "cli/CommandHelp.h"
+#include "cli/RecordArguments.h"
 #include "tasks/files/DeviceImport.h"
 #include "tasks/files/TaskFolder.h"
 
 #include <QFileInfo>
 
-#include <optional>
-
 namespace {
-
-struct ImportArguments {
-    QString folder;
-    bool replace = false;
-    QStringList positionals;
-};
-
-std::optional<ImportArguments> Parse(const QStringList &arguments, const QString &programFolder)
-{
-    ImportArguments parsed{programFolder, false, {}};
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("--")))
-            parsed.positionals += argument;
-        else if (argument == QLatin1String("--"))
-            optionsEnded = true;
-        else if (argument == QLatin1String("--replace"))
-            parsed.replace = true;
-        else if (argument == QLatin1String("--folder") && i + 1 < arguments.size())
-            parsed.folder = arguments[++i];
-        else
-            return std::nullopt;
-    }
-    if (parsed.positionals.size() != 2)
-        return std::nullopt;
-    return parsed;
-}
 
 QByteArray WrittenLines(const QStringList &paths)
 {
@@ -59,9 +30,10 @@ CliResult Refused(const DeviceImportPlan &plan)
 
 CliResult RunImportDevicesCommand(const QStringList &arguments, const QString &programFolder)
 {
-    const auto parsed = Parse(arguments, programFolder);
-    if (!parsed)
-        return CliResult::usage(UsageError(QStringLiteral("import-devices")));
+    const auto parsed = ParseRecordArguments(arguments, programFolder, {QStringLiteral("--replace")});
+    if (!parsed || parsed->positionals.size() != 2)
+        return CliResult::usage(UsageError(QStringLiteral("import-devices"),
+                                           parsed ? PositionalProblem(parsed->positionals, 2, 2) : parsed.problem()));
     if (!QFileInfo(parsed->folder).isDir())
         return CliResult::usage(QStringLiteral("%1: no such program folder").arg(parsed->folder));
 

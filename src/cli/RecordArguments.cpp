@@ -20,6 +20,7 @@ const std::array ValueOptions{
     ValueOption{QLatin1String("--context"), &RecordArguments::context},
     ValueOption{QLatin1String("--format"), &RecordArguments::format},
     ValueOption{QLatin1String("--max"), &RecordArguments::max},
+    ValueOption{QLatin1String("--jobs"), &RecordArguments::jobs},
     ValueOption{QLatin1String("--template"), &RecordArguments::templatePath},
 };
 
@@ -32,6 +33,7 @@ const std::array FlagOptions{
     FlagOption{QLatin1String("-q"), &RecordArguments::quiet},
     FlagOption{QLatin1String("--stat"), &RecordArguments::stat},
     FlagOption{QLatin1String("--ranges"), &RecordArguments::ranges},
+    FlagOption{QLatin1String("--replace"), &RecordArguments::replace},
 };
 
 const QLatin1String FolderOption("--folder");

@@ -14,6 +14,7 @@ struct RecordArguments {
     QString context;             // --context N, as given
     QString format;              // --format FORMAT, as given
     QString max;                 // --max N, as given
+    QString jobs;                // --jobs N, as given
     QString templatePath;        // --template FILE
     QStringList ids;             // every --id N, as given
     bool caseSensitive = false;  // --case-sensitive
@@ -23,6 +24,7 @@ struct RecordArguments {
     bool quiet = false;          // -q, --quiet
     bool stat = false;           // --stat
     bool ranges = false;         // --ranges
+    bool replace = false;        // --replace
     QStringList positionals;
 };
 

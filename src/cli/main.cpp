@@ -7,6 +7,7 @@
 #include "cli/InputFiles.h"
 #include "cli/RecordCommands.h"
 #include "cli/RunTaskCommand.h"
+#include "cli/RunTasksCommand.h"
 #include "cli/SearchCommand.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ const std::map<QString, Command> Commands = {
     {QStringLiteral("search"), RunSearchCommand},   {QStringLiteral("diff"), RunDiffCommand},
     {QStringLiteral("run-task"), RunRunTaskCommand},
     {QStringLiteral("import-devices"), RunImportDevicesCommand},
+    {QStringLiteral("run-tasks"), RunRunTasksCommand},
 };
 
 } // namespace

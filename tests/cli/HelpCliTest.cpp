@@ -33,6 +33,7 @@ const CommandCase Commands[] = {
     {"import-devices",
      {"INVENTORY", "TEMPLATE", "--folder DIR", "--replace", "Name", "Address", "Method", "Database", "User",
       "Password", "Enable", "${Name}", "row 1"}},
+    {"run-tasks", {"TASKFILE", "FOLDER", "--folder DIR", "--jobs N", "Tasks"}},
 };
 
 class CommandHelp : public ::testing::TestWithParam<CommandCase> {};

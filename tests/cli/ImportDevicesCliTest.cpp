@@ -204,7 +204,7 @@ TEST_F(ImportDevicesCliTest, EveryRowIsCheckedAndEachRefusalHasItsLineWithItsRow
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_EQ(run.err.toStdString(),
-              "row 3: 3 cells, but the header names 5 columns\n"
+              "tessaly-cli: row 3: 3 cells, but the header names 5 columns\n"
               "row 4: 6 cells, but the header names 5 columns\n"
               "row 5: Name \"multi\nline\" holds a control character, which no file name of ours may hold, so it can "
               "not name a task file\n"
@@ -235,7 +235,9 @@ TEST_P(ImportRefusal, IsToldByItsRowAndWritesNothing)
 
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    const QList<QByteArray> lines = run.err.split('\n');
+    // The message's first line carries the program's prefix; each refusal is a line.
+    ASSERT_TRUE(run.err.startsWith("tessaly-cli: ")) << run.err.toStdString();
+    const QList<QByteArray> lines = run.err.mid(qstrlen("tessaly-cli: ")).split('\n');
     const auto told = [&](const QByteArray &line) { return line.startsWith(c.problem); };
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), told))
         << run.err.toStdString() << "\nexpected: " << c.problem.toStdString();
@@ -336,7 +338,7 @@ TEST_F(ImportDevicesCliTest, ExistingTaskFileIsReplacedOnlyWithReplace)
     const CliRun refused = import(Header + Good + "core-2,10.0.0.2,u,p,e\n");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err.toStdString(),
-              "row 2: task file " + taskPath("core-1").toStdString()
+              "tessaly-cli: row 2: task file " + taskPath("core-1").toStdString()
                   + " is there already\n"
                     "No task file was written. Rows are counted as a spreadsheet counts them, the header being row 1. "
                     "--replace replaces the task files that are there already.\n");
@@ -354,7 +356,7 @@ TEST_F(ImportDevicesCliTest, InventoryWithPasswordsMustBePrivate)
     constexpr QFile::Permissions GroupReadable = Private | QFile::ReadGroup;
     const CliRun refused = import(Header + Good, TelnetTemplate, {}, GroupReadable);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.startsWith("the inventory holds passwords (column Password) and can be read or changed "
+    EXPECT_TRUE(refused.err.startsWith("tessaly-cli: the inventory holds passwords (column Password) and can be read or changed "
                                        "by its group or by others: make it private with chmod 600 "))
         << refused.err.toStdString();
     EXPECT_TRUE(taskFiles().isEmpty());
@@ -383,15 +385,15 @@ TEST_P(ImportUsage, ExitsTwoWithItsReason)
 {
     const CliRun run = RunCli(QStringList{"import-devices"} + GetParam().arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.startsWith(GetParam().error)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("tessaly-cli: " + QByteArray(GetParam().error))) << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ImportUsage,
     ::testing::Values(
-        UsageCase{"NoTemplate", {"devices.csv"}, "usage: tessaly-cli import-devices "},
-        UsageCase{"ThreeFiles", {"a.csv", "b.task", "c"}, "usage: tessaly-cli import-devices "},
-        UsageCase{"UnknownOption", {"--force", "a.csv", "b.task"}, "usage: tessaly-cli import-devices "},
+        UsageCase{"NoTemplate", {"devices.csv"}, "missing argument\nusage: tessaly-cli import-devices "},
+        UsageCase{"ThreeFiles", {"a.csv", "b.task", "c"}, "unexpected argument \"c\"\nusage: tessaly-cli import-devices "},
+        UsageCase{"UnknownOption", {"--force", "a.csv", "b.task"}, "unknown option \"--force\"\nusage: tessaly-cli import-devices "},
         UsageCase{"NoSuchFolder", {"--folder", "/nonexistent/tessaly", "a.csv", "b.task"},
                   "/nonexistent/tessaly: no such program folder"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 
-// Whether a socket listens on 127.0.0.1:`port`, as /proc/net/tcp shows it:
-// local address 0100007F:<port in hex>, state 0A.
+// Whether a socket listens on 127.0.0.1:`port`, or on every address, as
+// /proc/net/tcp shows it: local address 0100007F:<port in hex> or
+// 00000000:<port in hex>, state 0A.
 inline bool LoopbackListening(uint16_t port)
 {
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray local = " 0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    return table.readAll().contains(local + " 00000000:0000 0A ");
+    const QByteArray hexPort = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray listening = table.readAll();
+    return listening.contains(" 0100007F" + hexPort + " 00000000:0000 0A ")
+           || listening.contains(" 00000000" + hexPort + " 00000000:0000 0A ");
 }
 
 enum class ServerStart { Listening, Ended, Silent };

@@ -208,7 +208,7 @@ void OpensshServer::start()
 
     // Only our own host key, only the throwaway account, only its password,
     // and no output of the host's (motd, last login) before the shell's.
-    QByteArray config = "ListenAddress 127.0.0.1\n"
+    QByteArray config = "ListenAddress " + forced_.listenAddress + "\n"
                         "Port 22\n"
                         "HostKey " + dir_.filePath(QStringLiteral("host_key")).toUtf8() + "\n"
                         "PidFile " + dir_.filePath(QStringLiteral("sshd.pid")).toUtf8() + "\n"

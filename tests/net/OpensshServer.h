@@ -22,13 +22,16 @@ public:
     // A device of the test's own making: every session runs `script` with
     // /bin/sh as the account instead of a shell (on a pty when the client asks
     // for one). `config` adds sshd_config lines, each ending in "\n".
+    // `listenAddress` "0.0.0.0" lets one sshd serve every 127.x.y.z address
+    // of the private namespace, as many devices.
     struct ForcedScript {
-        explicit ForcedScript(QByteArray script, QByteArray config = {})
-            : script(std::move(script)), config(std::move(config))
+        explicit ForcedScript(QByteArray script, QByteArray config = {}, QByteArray listenAddress = "127.0.0.1")
+            : script(std::move(script)), config(std::move(config)), listenAddress(std::move(listenAddress))
         {
         }
         QByteArray script;
         QByteArray config;
+        QByteArray listenAddress;
     };
 
     // keyType is ssh-keygen's -t for the host key: "ed25519", "ecdsa" or "rsa".

@@ -36,8 +36,9 @@ void SendAll(int fd, const QByteArray &bytes)
 
 }  // namespace
 
-ScriptedTelnetDevice::ScriptedTelnetDevice(std::vector<Step> script, uint16_t port, const char *address)
-    : script_(std::move(script))
+ScriptedTelnetDevice::ScriptedTelnetDevice(std::vector<Step> script, uint16_t port, const char *address,
+                                           Serving serving)
+    : script_(std::move(script)), serving_(serving)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
@@ -49,7 +50,7 @@ ScriptedTelnetDevice::ScriptedTelnetDevice(std::vector<Step> script, uint16_t po
     if (!parsed)
         errno = EINVAL;
     if (!parsed || ::bind(listener_, reinterpret_cast<sockaddr *>(&listening), sizeof listening) < 0
-        || ::listen(listener_, 4) < 0) {
+        || ::listen(listener_, serving == Serving::AllAtOnce ? SOMAXCONN : 4) < 0) {
         const std::string reason = std::strerror(errno);
         ::close(listener_);
         throw std::runtime_error("scripted device cannot listen on " + std::string(address) + ":"
@@ -63,6 +64,7 @@ ScriptedTelnetDevice::~ScriptedTelnetDevice()
 {
     server_.request_stop();
     server_.join();
+    sessions_.clear();
     ::close(listener_);
 }
 
@@ -79,6 +81,13 @@ void ScriptedTelnetDevice::serve(std::stop_token stopping)
             const std::lock_guard lock(mutex_);
             index = static_cast<int>(connections_.size());
             connections_.emplace_back();
+        }
+        if (serving_ == Serving::AllAtOnce) {
+            sessions_.emplace_back([this, fd, index, stopping] {
+                play(fd, index, stopping);
+                ::close(fd);
+            });
+            continue;
         }
         play(fd, index, stopping);
         ::close(fd);

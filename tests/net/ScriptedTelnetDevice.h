@@ -40,9 +40,13 @@ public:
     // one poll for what the client sends apart, until the client closes.
     static Step SendUntilClosed(QByteArray bytes) { return {Step::Kind::SendUntilClosed, std::move(bytes)}; }
 
+    // One connection after the other, or each on a thread of its own, as many
+    // devices behind one address "0.0.0.0" would serve a fleet.
+    enum class Serving { OneAfterAnother, AllAtOnce };
+
     // Listens at once; a failed bind throws std::runtime_error.
     explicit ScriptedTelnetDevice(std::vector<Step> script = {}, uint16_t port = 23,
-                                  const char *address = "127.0.0.1");
+                                  const char *address = "127.0.0.1", Serving serving = Serving::OneAfterAnother);
     ~ScriptedTelnetDevice();
     ScriptedTelnetDevice(const ScriptedTelnetDevice &) = delete;
     ScriptedTelnetDevice &operator=(const ScriptedTelnetDevice &) = delete;
@@ -71,10 +75,13 @@ private:
     bool awaitRelease(std::stop_token stopping);
 
     const std::vector<Step> script_;
+    const Serving serving_;
     int listener_ = -1;
     mutable std::mutex mutex_;
     std::vector<Connection> connections_;
     bool released_ = false;
     std::condition_variable_any releasedChanged_;
     std::jthread server_;
+    // AllAtOnce: the connections' threads, the server thread's alone.
+    std::vector<std::jthread> sessions_;
 };

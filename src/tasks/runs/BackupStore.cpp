@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -35,6 +37,17 @@ std::optional<QString> CutAtNul(const QByteArray &recordName, const QByteArray &
     return std::nullopt;
 }
 
+// Run threads of this process storing into one database take turns here:
+// dozens of writers polling SQLite's lock at once can starve one past the
+// busy timeout, which then covers only other processes' writers.
+std::mutex &StoreTurn(const QString &path)
+{
+    static std::mutex lock;
+    static std::map<QString, std::mutex> turns;
+    const std::lock_guard locked(lock);
+    return turns[path];
+}
+
 }  // namespace
 
 BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &task, const QByteArray &recordName,
@@ -46,7 +59,9 @@ BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &
     const std::optional<QString> databaseName = DatabaseNameOf(fileName);
     if (!databaseName)
         return {DbStatus{DbOutcome::OpenFailed, NotADatabaseNameText(fileName)}};
-    DbConnection connection(ConfigDbPath(programFolder, *databaseName), DbOpenMode::ExistingOnly);
+    const QString path = ConfigDbPath(programFolder, *databaseName);
+    const std::lock_guard turn(StoreTurn(path));
+    DbConnection connection(path, DbOpenMode::ExistingOnly);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}};
     DbTransaction transaction(connection);

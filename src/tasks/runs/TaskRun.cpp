@@ -2,6 +2,7 @@
 
 #include "tasks/mail/AlarmMail.h"
 #include "tasks/mail/ChangeMail.h"
+#include "tasks/runs/TaskFileLock.h"
 #include "tasks/runs/TaskRunLog.h"
 
 #include <QDebug>
@@ -59,7 +60,24 @@ void WriteLog(const TaskRunEnvironment &env, const QByteArray &lines)
         env.showMessage(*failure);
 }
 
+TaskRunReport Refused(const TaskModel &model, int index, const TaskRunEnvironment &env, const QString &why)
+{
+    TaskRunReport refused = NotRun(model.Task(index), index, why);
+    refused.refused = true;
+    refused.taskFile = env.taskFile.toUtf8();
+    WriteLog(env, StartRefusedLogLine(refused));
+    return refused;
+}
+
 }  // namespace
+
+TaskRunReport RunTaskFileTask(TaskModel &model, int index, const TaskRunEnvironment &env)
+{
+    const TaskFileLock lock(env.taskFile);
+    if (!lock.held())
+        return Refused(model, index, env, lock.failure());
+    return RunTask(model, index, env);
+}
 
 TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env)
 {
@@ -70,13 +88,8 @@ TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env
 {
     const ATTask &task = model.Task(index);
     const bool started = task.UseTelnet ? model.StartTelnetRun(index) != nullptr : model.BeginSshRun(index);
-    if (!started) {
-        TaskRunReport refused =
-            NotRun(task, index, QStringLiteral("the previous run of the task is still under way"));
-        refused.taskFile = env.taskFile.toUtf8();
-        WriteLog(env, StartRefusedLogLine(refused));
-        return refused;
-    }
+    if (!started)
+        return Refused(model, index, env, QStringLiteral("the previous run of the task is still under way"));
     // The run slot claimed above is given back however the run ends.
     const auto release = qScopeGuard([&model, index, telnet = task.UseTelnet] {
         if (telnet)

@@ -28,3 +28,9 @@ struct TaskRunLimits {
 // happened.
 TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env);
 TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env, const TaskRunLimits &limits);
+
+// RunTask for a task read from the task file env.taskFile (which must name
+// it), holding the file's TaskFileLock for the whole run: while another run of
+// the same file holds it (in this process or another), nothing runs, and the
+// refused start goes to the run log and to the report (refused, failure).
+TaskRunReport RunTaskFileTask(TaskModel &model, int index, const TaskRunEnvironment &env);

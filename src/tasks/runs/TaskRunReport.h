@@ -43,6 +43,8 @@ struct TaskRunReport {
     // false with `failure` in words otherwise: nothing is stored after a failure.
     bool succeeded = false;
     QString failure;
+    // The start was refused and nothing ran (`failure` says why).
+    bool refused = false;
     // No close and no prompt ended the capture: the device fell silent for
     // this many seconds after the last line. 0: something else ended it.
     int endedBySilenceSeconds = 0;
