@@ -233,6 +233,7 @@ TEST_F(LastingTasksTest, EveryFileNotLoadedIsSaidWithWhyAndErrorsGoToTheRunLog)
     write(QStringLiteral("d-command-line.task"), "[Task]\nMethod=Telnet\nTarget=10.0.0.3\n" + dialogue,
           QFile::ReadOwner | QFile::WriteOwner);
     write(QStringLiteral("ignored.txt"), "not a task", QFile::ReadOwner | QFile::WriteOwner);
+    write(QStringLiteral(".hidden.task"), "not a task either", QFile::ReadOwner | QFile::WriteOwner);
 
     const std::vector<UnloadedTaskFile> unloaded = load();
 

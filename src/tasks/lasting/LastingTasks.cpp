@@ -85,7 +85,7 @@ QStringList TaskFolderFiles(const QString &programFolder)
     const QDir folder(TasksFolder(programFolder));
     QStringList paths;
     for (const QFileInfo &file : folder.entryInfoList({QLatin1Char('*') + QString(TaskFileSuffix)},
-                                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+                                                      QDir::Files | QDir::System, QDir::Name))
         paths << file.absoluteFilePath();
     return paths;
 }

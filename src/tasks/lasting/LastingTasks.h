@@ -17,7 +17,8 @@ class TaskModel;
 // all, and each run of a looping task moves the start the file keeps on, so a
 // program started again knows which starts it missed.
 
-// Every "*.task" file of the folder Tasks (TasksFolder), by name; none when there is no folder.
+// Every "*.task" file of the folder Tasks (TasksFolder) but hidden ones, as
+// run-tasks takes them, by name; none when there is no folder.
 QStringList TaskFolderFiles(const QString &programFolder);
 
 // A path in the folder for a new task's file, named after its target and
