@@ -9,29 +9,6 @@
 
 namespace {
 
-bool HasBackupTable(const QString &folder, const QString &database)
-{
-    DbConnection connection(ConfigDbPath(folder, database), DbOpenMode::ExistingOnly);
-    return connection.isOpen() && DbStatement(connection, "select id from BackupData limit 0").isPrepared();
-}
-
-// The task's database with its table, made when missing as the wizard makes it.
-std::optional<QString> PrepareDatabase(const QString &folder, const QString &database)
-{
-    if (HasBackupTable(folder, database))
-        return std::nullopt;
-    const BackupDatabaseResult created = CreateBackupDatabase(folder, database);
-    switch (created.outcome) {
-    case BackupDatabaseOutcome::Created:
-        return std::nullopt;
-    case BackupDatabaseOutcome::OpenFailed:
-        return QStringLiteral("Database %1 can not be created! %2").arg(database, created.detail);
-    case BackupDatabaseOutcome::TableFailed:
-        break;
-    }
-    return QStringLiteral("Data table can not be created in database %1! %2").arg(database, created.detail);
-}
-
 // What went wrong after a complete run: a mail or the comparison. Cron must
 // hear of it, though the backup is stored.
 std::optional<QString> AfterRunTrouble(const TaskRunReport &report)
@@ -74,7 +51,7 @@ std::variant<ReadyTaskFile, TaskFileProblem> ReadyTaskFileRun(const QString &pat
     if (!task.RunOnly) {
         const QString database = DatabaseName(task.DbFileName);
         if (!prepared.contains(database)) {
-            if (const auto problem = PrepareDatabase(folder, database))
+            if (const auto problem = EnsureBackupDatabase(folder, database))
                 return CliResult::failure(*problem);
             prepared.insert(database);
         }

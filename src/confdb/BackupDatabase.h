@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 enum class BackupDatabaseOutcome {
     Created,
     OpenFailed,   // the wizard's "Database can not be created!"
@@ -15,3 +17,8 @@ struct BackupDatabaseResult {
 
 // Opens (and so creates) the named database of the folder and creates its BackupData table.
 BackupDatabaseResult CreateBackupDatabase(const QString &programFolder, const QString &databaseName);
+
+// A task's database with its BackupData table, made when either is missing, as
+// the wizard makes it: a task file may name one that is not there yet.
+// Nothing, or why it could not be made.
+std::optional<QString> EnsureBackupDatabase(const QString &programFolder, const QString &databaseName);

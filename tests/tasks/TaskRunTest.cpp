@@ -1,6 +1,8 @@
 // RunTask in a private network namespace where nothing listens: every run
 // that starts fails at its connect, which is all these tests need.
 #include "tasks/runs/TaskRun.h"
+#include "tasks/model/TaskScheduler.h"
+#include "tasks/runs/TaskFileLock.h"
 #include "tasks/runs/TaskRunLog.h"
 
 #include <QCoreApplication>
@@ -99,6 +101,26 @@ TEST_P(RunTaskTest, StartWhileThePreviousRunIsUnderWayRunsNothingAndIsLogged)
         EXPECT_EQ(model.TelnetRun(0), previousTelnetRun) << "the previous run keeps its state";
     else
         EXPECT_FALSE(model.BeginSshRun(0)) << "the previous run is still marked as under way";
+}
+
+// The window's scheduler meeting a run of the same task file from cron.
+TEST_P(RunTaskTest, SchedulerStartWhileAnotherProcessRunsTheTaskFileRunsNothingAndIsLogged)
+{
+    confirm();
+    env.taskFile = folder.filePath(QStringLiteral("core.task"));
+    const TaskFileLock cronRun(env.taskFile);
+    ASSERT_TRUE(cronRun.held()) << cronRun.failure().toStdString();
+
+    TaskScheduler::RunTaskNow(model, 0, env);
+    QCoreApplication::sendPostedEvents();
+
+    const QList<QByteArray> lines = log().split('\n');
+    ASSERT_EQ(lines.size(), 2) << log().constData();
+    EXPECT_TRUE(lines[0].contains("\ttask file " + env.taskFile.toUtf8() + '\t'
+                                  + (GetParam() == Method::Telnet ? "Telnet" : "SSH")
+                                  + "\t127.0.0.1\tnot started\tanother run of the task file is under way"))
+        << lines[0].constData();
+    EXPECT_TRUE(model.TaskTimerActive(0)) << "a refused start leaves the schedule alone";
 }
 
 TEST_P(RunTaskTest, FailedRunIsLoggedAndFreesTheTaskForTheNextStart)

@@ -69,13 +69,7 @@ QString DatabaseProblem(const ATTask &task, const QString &programFolder)
 {
     if (task.RunOnly)
         return {};
-    const QString name = QString::fromUtf8(task.DbFileName).chopped(3);
-    if (QFileInfo::exists(ConfigDbPath(programFolder, name)))
-        return {};
-    const BackupDatabaseResult created = CreateBackupDatabase(programFolder, name);
-    if (created.outcome == BackupDatabaseOutcome::Created)
-        return {};
-    return QStringLiteral("Database %1 can not be created: %2").arg(name, created.detail);
+    return EnsureBackupDatabase(programFolder, QString::fromUtf8(task.DbFileName).chopped(3)).value_or(QString());
 }
 
 }  // namespace

@@ -15,7 +15,12 @@ QDateTime TaskScheduler::CurrentMoment()
 
 void TaskScheduler::RunTaskNow(TaskModel &model, int index, const TaskRunEnvironment &env)
 {
-    RunTask(model, index, env);
+    // A task kept in a task file may be run by cron's run-tasks at the same
+    // moment: the file's lock keeps the two runs apart.
+    if (env.taskFile.isEmpty())
+        RunTask(model, index, env);
+    else
+        RunTaskFileTask(model, index, env);
 }
 
 TaskScheduler::TaskScheduler(TaskModel &model, TaskRunEnvironment env, Clock clock, Runner runner, QObject *parent)
