@@ -380,6 +380,30 @@ TEST_F(AutoTaskControlFormTest, TheSelectedTasksLastRunLogLinesShowWhateverProgr
     EXPECT_TRUE(form.RunLogLines->toPlainText().endsWith("this program's"));
 }
 
+// A run that ends while the monitor is open shows there at once: its status,
+// its Cancel gone with its schedule, and its log line under the grid.
+TEST_F(AutoTaskControlFormTest, ARunEndingWhileOpenShowsWithoutReopening)
+{
+    const int index = confirm(Looping());
+    const QString file = giveFile(index, "core.task");
+    open();
+    form.SelectTask(index);
+    ASSERT_NE(cancelButton(index), nullptr);
+
+    tasks.RunThreadStarted(index);
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(), "2026-12-15 14:00:01\t" + TaskRunLogName(0, file)
+                                                    + "\tTelnet\t10.0.0.1\tfailed\tconnection refused\n"),
+              std::nullopt);
+    tasks.EndSchedule(index, ScheduleEnd::RunFailed);
+    tasks.RunThreadEnded(index);
+
+    EXPECT_EQ(form.TaskGrid->item(index, StatusColumn)->text(), QStringLiteral("Failed"));
+    EXPECT_TRUE(cancelButton(index)->isHidden());
+    EXPECT_EQ(form.SelectedTask(), index) << "the selection stays on the task";
+    EXPECT_TRUE(form.RunLogLines->toPlainText().endsWith("connection refused"))
+        << form.RunLogLines->toPlainText().toStdString();
+}
+
 TEST_F(AutoTaskControlFormTest, SaveAsTemplateWritesTheTaskWhereTheUserSaysAndNamesThePlaceholders)
 {
     ScriptedChoosers choosers;

@@ -327,11 +327,11 @@ QString DialogueKey(int line, const char *part)
 
 void ReadDialogue(const TaskFileValues &values, ATCommand &dialogue)
 {
-    const QString range = QStringLiteral(" must be a number of lines from 1 to %1").arg(ATCommand::Capacity);
+    const QString range = QStringLiteral("a number of lines from 1 to %1").arg(ATCommand::Capacity);
     bool isNumber = false;
-    const int size = values.filled(DialogueSizeKey, range).toInt(&isNumber);
+    const int size = values.filled(DialogueSizeKey, QStringLiteral(": ") + range).toInt(&isNumber);
     if (!isNumber || size < 1 || size > ATCommand::Capacity)
-        throw Refusal{KeyName(DialogueSizeKey) + range};
+        throw Refusal{KeyName(DialogueSizeKey) + QStringLiteral(" must be ") + range};
     for (const QString &key : values.keys()) {
         const QRegularExpressionMatch match = DialogueKeyPattern.match(key);
         if (match.hasMatch() && match.captured(1).toInt() > size)

@@ -200,6 +200,7 @@ void TaskModel::EndSchedule(int index, ScheduleEnd why)
         }
     }
     TaskTimers[index]->stop();
+    emit TaskStateChanged(index);
 }
 
 void TaskModel::SetNextStart(int index, const QDateTime &moment)
@@ -207,18 +208,21 @@ void TaskModel::SetNextStart(int index, const QDateTime &moment)
     CheckConfirmed(index);
     TaskTable[index]->StartDate = DateText(moment.date());
     TaskTable[index]->StartTime = TimeText(moment.time());
+    emit TaskStateChanged(index);
 }
 
 void TaskModel::RunThreadStarted(int index)
 {
     CheckConfirmed(index);
     ++runThreads_[index];
+    emit TaskStateChanged(index);
 }
 
 void TaskModel::RunThreadEnded(int index)
 {
     CheckConfirmed(index);
     --runThreads_[index];
+    emit TaskStateChanged(index);
 }
 
 void TaskModel::RequestStopTaskTimer(int index)

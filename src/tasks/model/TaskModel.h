@@ -145,6 +145,9 @@ signals:
     void ScheduleTimerFired(int taskIndex);
     // Emitted by ConfirmTask once the task is counted, and by ReplaceTask.
     void TaskConfirmed(int taskIndex);
+    // A run of the task started or ended, its schedule ended or its next
+    // start moved: what a window shows of it may have changed.
+    void TaskStateChanged(int taskIndex);
 
 private:
     void CheckConfirmed(int index) const;

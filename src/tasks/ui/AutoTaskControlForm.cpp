@@ -173,6 +173,7 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
     connect(DeleteBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::DeleteTask));
     connect(TemplateBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::SaveAsTemplate));
     connect(TaskGrid, &QTableWidget::itemSelectionChanged, this, &TAutoTaskControlForm::showSelection);
+    connect(&tasks_, &TaskModel::TaskStateChanged, this, &TAutoTaskControlForm::showTaskState);
     showSelection();
 }
 
@@ -217,6 +218,35 @@ int TAutoTaskControlForm::SelectedTask() const
 void TAutoTaskControlForm::SelectTask(int index)
 {
     TaskGrid->selectRow(rowOf(index));
+}
+
+QString TAutoTaskControlForm::statusTip(int index, const std::map<QByteArray, TaskRunLogTail> &tails) const
+{
+    QString tip = tasks_.State(index) == TaskState::StartPassed
+                      ? QStringLiteral("Its start time had passed when it was confirmed or loaded: it never runs.")
+                      : LastRunText(tails, TaskRunLogName(index + 1, tasks_.TaskFile(index)));
+    if (const QString caution = MailCaution(tasks_.Task(index)); !caution.isEmpty())
+        tip += QLatin1Char('\n') + caution;
+    return tip;
+}
+
+void TAutoTaskControlForm::showTaskState(int index)
+{
+    const int row = rowOf(index);
+    if (row < 0)
+        return;
+    const ATTask &task = tasks_.Task(index);
+    TaskGrid->item(row, BeginColumn)->setText(Text(task.StartDate + ' ' + task.StartTime));
+    QTableWidgetItem *statusCell = TaskGrid->item(row, StatusColumn);
+    statusCell->setText(StatusText(tasks_.State(index)));
+    statusCell->setToolTip(statusTip(index, TaskRunLogTails(programFolder_, 1, programStart_)));
+    // The button may be the one whose click ended the schedule: hidden, not deleted.
+    if (QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn); cancel && !tasks_.TaskTimerActive(index)) {
+        cancel->hide();
+        cancel->setEnabled(false);
+    }
+    if (SelectedTask() == index)
+        showSelection();
 }
 
 void TAutoTaskControlForm::showSelection()
@@ -285,14 +315,8 @@ void TAutoTaskControlForm::fillRow(int row, int index, const std::map<QByteArray
     TaskGrid->setItem(row, AlarmColumn, ReadOnlyCell(task.SendAlarm ? QStringLiteral("Yes") : QStringLiteral("No")));
     TaskGrid->setItem(row, KeywordColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AlarmKeyword) : QString()));
     TaskGrid->setItem(row, EmailColumn, ReadOnlyCell(task.SendAlarm ? Text(task.AdminEmail) : QString()));
-    const TaskState state = tasks_.State(index);
-    QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(state));
-    QString tip = state == TaskState::StartPassed
-                      ? QStringLiteral("Its start time had passed when it was confirmed or loaded: it never runs.")
-                      : LastRunText(tails, TaskRunLogName(index + 1, tasks_.TaskFile(index)));
-    if (const QString caution = MailCaution(task); !caution.isEmpty())
-        tip += QLatin1Char('\n') + caution;
-    statusCell->setToolTip(tip);
+    QTableWidgetItem *statusCell = ReadOnlyCell(StatusText(tasks_.State(index)));
+    statusCell->setToolTip(statusTip(index, tails));
     TaskGrid->setItem(row, StatusColumn, statusCell);
     TaskGrid->setItem(row, ActionColumn, ReadOnlyCell(QString()));
     if (!tasks_.TaskTimerActive(index))
@@ -306,13 +330,8 @@ void TAutoTaskControlForm::fillRow(int row, int index, const std::map<QByteArray
 
 void TAutoTaskControlForm::CancelTask(int index)
 {
+    // The model's change puts the row right.
     tasks_.EndSchedule(index, ScheduleEnd::Canceled);
-    const int row = rowOf(index);
-    if (QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn)) {
-        cancel->hide();
-        cancel->setEnabled(false);
-    }
-    TaskGrid->item(row, StatusColumn)->setText(StatusText(TaskState::Canceled));
     repaint();
     ShowMessage(QStringLiteral("Selected automatic task has been canceled!"));
 }

@@ -74,6 +74,9 @@ private:
     void fillUnloadedRow(int row, const UnloadedTaskFile &file);
     void fitColumns();
     void showSelection();
+    // Shows the task's row as it stands now, and its log lines when selected.
+    void showTaskState(int index);
+    QString statusTip(int index, const std::map<QByteArray, TaskRunLogTail> &tails) const;
     int rowOf(int index) const;
     // Refuses, with the message, when the task runs.
     bool Idle(int index) const;
