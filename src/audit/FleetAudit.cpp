@@ -70,7 +70,7 @@ void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, Audi
     try {
         ReadRules(audited);
         CountingDocument document(QString::fromUtf8(loaded.record->text));
-        ApplyKeywords(document);
+        ApplyKeywords(document, request.selection);
         for (int k = 0; k < KeywordCount; ++k) {
             const int32_t count = KeywordTable[k]->MatchCount;
             record.counts.push_back(count);

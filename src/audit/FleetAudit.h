@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisEngine.h"
 #include "audit/AuditTemplate.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ struct AuditRequest {
     QStringList databases;  // empty: every database of the folder
     bool allRecords = false;  // every record rather than the latest (highest id) of each database
     int workers = 0;          // 0: one per processor core
+    // EveryLine: the engine without its one-pass prefilter, to measure what the prefilter gains.
+    LineSelection selection = LineSelection::Prefiltered;
 };
 
 // One record's outcome. A record that could not be read has a failure and no

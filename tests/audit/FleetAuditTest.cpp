@@ -13,11 +13,17 @@ const QString Rules = QStringList{"[START]", "[IF KEYWORD = \"hostname\"]", "FIR
                                   "[IF KEYWORD = \"telnet\"]", "EXPECT ABSENT", "[IF KEYWORD = \"vlan\"]", "[STOP]"}
                           .join('\n');
 
+AuditResult Audit(const TestFolder &folder, AuditRequest request, const AuditTemplate &audited,
+                  const AuditProgress &progress = {}, const std::atomic<bool> *cancel = nullptr)
+{
+    request.programFolder = folder.path();
+    return RunAudit(request, audited, progress, cancel);
+}
+
 AuditResult Audit(const TestFolder &folder, AuditRequest request = {}, const AuditProgress &progress = {},
                   const std::atomic<bool> *cancel = nullptr)
 {
-    request.programFolder = folder.path();
-    return RunAudit(request, ReadAuditTemplate("rules.txt", Rules), progress, cancel);
+    return Audit(folder, std::move(request), ReadAuditTemplate("rules.txt", Rules), progress, cancel);
 }
 
 // database, id, name, counts, unmet, failure as one line, for whole-result comparisons.
@@ -102,7 +108,7 @@ TEST_F(FleetAuditTest, AllMetWhenEveryExpectationIs)
     EXPECT_TRUE(Audit(folder, request).allMet());
 }
 
-TEST_F(FleetAuditTest, SameResultsWhateverTheWorkers)
+TEST_F(FleetAuditTest, SameResultsWhateverTheWorkersAndThePrefilter)
 {
     for (int i = 0; i < 8; ++i) {
         const QString name = QStringLiteral("D%1").arg(i);
@@ -120,6 +126,9 @@ TEST_F(FleetAuditTest, SameResultsWhateverTheWorkers)
         EXPECT_EQ(total, 11);
     });
     EXPECT_EQ(Lines(parallel), Lines(Audit(folder, one)));
+    AuditRequest unfiltered = two;
+    unfiltered.selection = LineSelection::EveryLine;
+    EXPECT_EQ(Lines(Audit(folder, unfiltered)), Lines(parallel));
     EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
@@ -139,8 +148,7 @@ TEST_F(FleetAuditTest, TemplateWhoseRulesCannotRunIsRefusedBeforeAnyRecord)
 {
     for (const QString &body : {QStringLiteral("[IF KEYWORD = \"a\"]\n[EXPRESSION = (]"),
                                 QStringLiteral("[IF KEYWORD = \"a\"]\nCOLOR = red")}) {
-        EXPECT_THROW(RunAudit({folder.path(), {}, false, 0}, ReadAuditTemplate("t", "[START]\n" + body), {}, nullptr),
-                     AnalysisError)
+        EXPECT_THROW(Audit(folder, {}, ReadAuditTemplate("t", "[START]\n" + body)), AnalysisError)
             << body.toStdString();
     }
 }
