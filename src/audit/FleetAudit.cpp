@@ -12,6 +12,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -56,7 +57,29 @@ void ReadRules(const AuditTemplate &audited)
         throw AnalysisError(QStringLiteral("The template's rules were read differently by the audit and the analysis"));
 }
 
-void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, AuditedRecord &record)
+// A worker's own rules, read once into its thread's table. The audit shows
+// counts only, so the rules collect no lines.
+class WorkerRules {
+public:
+    explicit WorkerRules(const AuditTemplate &audited)
+    {
+        ReadRules(audited);
+        for (int k = 0; k < KeywordCount; ++k)
+            KeywordTable[k]->Duplicate = false;
+    }
+    ~WorkerRules() { ReleaseKeywords(); }
+    WorkerRules(const WorkerRules &) = delete;
+    WorkerRules &operator=(const WorkerRules &) = delete;
+
+    void resetCounts()
+    {
+        for (int k = 0; k < KeywordCount; ++k)
+            KeywordTable[k]->MatchCount = 0;
+    }
+};
+
+void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, WorkerRules &rules,
+                 AuditedRecord &record)
 {
     const LoadResult loaded = LoadConfigRecordById(request.programFolder, record.database, record.id);
     if (!loaded.status.done()) {
@@ -67,23 +90,21 @@ void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, Audi
         record.failure = QStringLiteral("The record was deleted during the audit");
         return;
     }
+    rules.resetCounts();
     try {
-        ReadRules(audited);
         CountingDocument document(QString::fromUtf8(loaded.record->text));
         ApplyKeywords(document, request.selection);
-        for (int k = 0; k < KeywordCount; ++k) {
-            const int32_t count = KeywordTable[k]->MatchCount;
-            record.counts.push_back(count);
-            const auto &expectation = audited.rules[static_cast<std::size_t>(k)].expectation;
-            if (expectation && !expectation->metBy(count))
-                ++record.unmet;
-        }
     } catch (const AnalysisError &e) {
-        record.counts.clear();
-        record.unmet = 0;
         record.failure = e.message();
+        return;
     }
-    ReleaseKeywords();
+    for (int k = 0; k < KeywordCount; ++k) {
+        const int32_t count = KeywordTable[k]->MatchCount;
+        record.counts.push_back(count);
+        const auto &expectation = audited.rules[static_cast<std::size_t>(k)].expectation;
+        if (expectation && !expectation->metBy(count))
+            ++record.unmet;
+    }
 }
 
 // Fails now, rather than once per record, when the rules cannot be read or an
@@ -136,6 +157,13 @@ AuditResult RunAudit(const AuditRequest &request, const AuditTemplate &audited, 
     std::mutex progressMutex;
     int done = 0;
     const auto work = [&] {
+        std::optional<WorkerRules> rules;
+        QString rulesProblem;
+        try {
+            rules.emplace(audited);
+        } catch (const AnalysisError &e) {
+            rulesProblem = e.message();
+        }
         for (;;) {
             if (cancel && cancel->load())
                 return;
@@ -144,8 +172,10 @@ AuditResult RunAudit(const AuditRequest &request, const AuditTemplate &audited, 
                 return;
             AuditedRecord &record = result.records[static_cast<std::size_t>(index)];
             reached[static_cast<std::size_t>(index)] = 1;
-            if (!record.failed())
-                AuditRecord(request, audited, record);
+            if (!record.failed() && rules)
+                AuditRecord(request, audited, *rules, record);
+            else if (!record.failed())
+                record.failure = rulesProblem;
             const std::lock_guard lock(progressMutex);
             ++done;
             if (progress)
