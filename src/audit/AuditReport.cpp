@@ -107,7 +107,7 @@ QByteArray AuditHtml(const AuditResult &result)
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
                                   "<style>%2</style>\n</head>\n<body>\n<h1>%1</h1>\n")
                        .arg(Escaped(title), QLatin1String(Style));
-    html += QStringLiteral("<p>%1 records audited; %2 miss an expectation; %3 could not be read.%4</p>\n")
+    html += QStringLiteral("<p>Records audited: %1; with an expectation not met: %2; unreadable: %3.%4</p>\n")
                 .arg(result.records.size())
                 .arg(result.unmetCount())
                 .arg(result.failedCount())
