@@ -81,7 +81,11 @@ CliResult RunAuditCommand(const QStringList &arguments, const QString &programFo
             warning = QStringLiteral("warning: template \"%1\" has no EXPECT line: counts are listed, nothing is "
                                      "judged.")
                           .arg(ShownFileName(templatePath));
-        result = RunAudit({parsed->folder, parsed->positionals, parsed->allRecords, 0}, audited);
+        AuditRequest request;
+        request.programFolder = parsed->folder;
+        request.databases = parsed->positionals;
+        request.allRecords = parsed->allRecords;
+        result = RunAudit(request, audited);
     } catch (const AnalysisError &e) {
         return CliResult::trouble(e.message());
     }
