@@ -1,10 +1,10 @@
 #include "analysis/Keyword.h"
 
-std::array<std::unique_ptr<Keyword>, KeywordCapacity> KeywordTable;
-int KeywordCount = 0;
-int DroppedKeywordCount = 0;
-std::array<StatEntry, KeywordCapacity> StatTable;
-int StatCount = 0;
+thread_local std::array<std::unique_ptr<Keyword>, KeywordCapacity> KeywordTable;
+thread_local int KeywordCount = 0;
+thread_local int DroppedKeywordCount = 0;
+thread_local std::array<StatEntry, KeywordCapacity> StatTable;
+thread_local int StatCount = 0;
 
 std::unique_ptr<Keyword> NewKeyword()
 {

@@ -37,13 +37,14 @@ struct StatRow {
 constexpr int KeywordCapacity = 100;
 constexpr int32_t SystemWindowTextColor = static_cast<int32_t>(0xFF000008u);
 
-// Process-wide analysis state; GUI thread only.
-extern std::array<std::unique_ptr<Keyword>, KeywordCapacity> KeywordTable;
-extern int KeywordCount;
+// The analysis state, one per thread: the windows use the GUI thread's, and
+// each worker of the fleet audit runs the rules on a table of its own.
+extern thread_local std::array<std::unique_ptr<Keyword>, KeywordCapacity> KeywordTable;
+extern thread_local int KeywordCount;
 // Rules a producer offered after the table was full, since its last reset.
-extern int DroppedKeywordCount;
-extern std::array<StatEntry, KeywordCapacity> StatTable;
-extern int StatCount;
+extern thread_local int DroppedKeywordCount;
+extern thread_local std::array<StatEntry, KeywordCapacity> StatTable;
+extern thread_local int StatCount;
 
 std::unique_ptr<Keyword> NewKeyword();
 // Appends at slot KeywordCount; a rule beyond the capacity is dropped and counted.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,14 +129,47 @@ int OnMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
     return 0;
 }
 
+// The routes, databases and scratch of the last rules prefiltered on this
+// thread: an audit runs the same rules on record after record, and building
+// them costs as much as scanning a record.
+struct CompiledRules {
+    std::vector<std::pair<QString, QString>> rules;  // name and expression of each
+    std::vector<RuleRoute> routes;
+    Database databases[2];
+    Scratch scratch;
+    bool scratchMade = true;
+};
+
+const CompiledRules &Compiled(int ruleCount)
+{
+    thread_local CompiledRules compiled;
+    std::vector<std::pair<QString, QString>> rules;
+    for (int k = 0; k < ruleCount; ++k)
+        rules.emplace_back(KeywordTable[k]->Name, KeywordTable[k]->Expression);
+    if (rules == compiled.rules)
+        return compiled;
+    compiled.rules = std::move(rules);
+    compiled.routes.clear();
+    for (int k = 0; k < ruleCount; ++k)
+        compiled.routes.push_back(RouteRule(*KeywordTable[k]));
+    compiled.databases[0] = CompileRoutes(compiled.routes, Route::Literal);
+    compiled.databases[1] = CompileRoutes(compiled.routes, Route::Expression);
+    hs_scratch_t *scratch = compiled.scratch.release();
+    compiled.scratchMade = true;
+    for (const Database &database : compiled.databases) {
+        if (database && hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS)
+            compiled.scratchMade = false;
+    }
+    compiled.scratch.reset(scratch);
+    return compiled;
+}
+
 } // namespace
 
 LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, int ruleCount)
 {
-    std::vector<RuleRoute> routes;
-    for (int k = 0; k < ruleCount; ++k)
-        routes.push_back(RouteRule(*KeywordTable[k]));
-    const Database databases[] = {CompileRoutes(routes, Route::Literal), CompileRoutes(routes, Route::Expression)};
+    const CompiledRules &compiled = Compiled(ruleCount);
+    const std::vector<RuleRoute> &routes = compiled.routes;
 
     LineCandidates candidates;
     candidates.lines_.resize(lines.size());
@@ -170,18 +205,12 @@ LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, in
     // when and where it always was: on that line, in table order.
     candidates.lines_[0] = all;
 
-    hs_scratch_t *scratch = nullptr;
-    bool scanned = true;
-    for (const Database &database : databases) {
-        if (database && hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS)
-            scanned = false;
-    }
-    const Scratch owned(scratch);
-    for (const Database &database : databases) {
+    bool scanned = compiled.scratchMade;
+    for (const Database &database : compiled.databases) {
         ScanContext context{lineStarts, candidates.lines_};
         if (scanned && database)
-            scanned = hs_scan(database.get(), text.data(), static_cast<unsigned>(text.size()), 0, scratch, OnMatch,
-                              &context)
+            scanned = hs_scan(database.get(), text.data(), static_cast<unsigned>(text.size()), 0,
+                              compiled.scratch.get(), OnMatch, &context)
                       == HS_SUCCESS;
     }
     if (!scanned) {

@@ -24,15 +24,6 @@ const QString FirstWordOption = QStringLiteral("FIRST WORD");
 const QString BoldOption = QStringLiteral("BOLD");
 const QString ColorOption = QStringLiteral("COLOR = ");
 
-constexpr int MaxOptionLines = 6;
-
-// The name sits between `[IF KEYWORD = "` (15 characters) and `"]` (2 characters);
-// the cut positions are taken on trust, as the format always has.
-QString KeywordName(const QString &line)
-{
-    return line.mid(15, std::max<qsizetype>(0, line.size() - 17));
-}
-
 // The expression runs from after `[EXPRESSION = ` to before the closing bracket.
 QString ExpressionText(const QString &line)
 {
@@ -78,6 +69,37 @@ AnalysisError NotAnInteger(const QString &text)
 }
 
 } // namespace
+
+// The name sits between `[IF KEYWORD = "` (15 characters) and `"]` (2 characters);
+// the cut positions are taken on trust, as the format always has.
+QString KeywordName(const QString &line)
+{
+    return line.mid(15, std::max<qsizetype>(0, line.size() - 17));
+}
+
+bool IsTemplateStartLine(const QString &line)
+{
+    return line.startsWith(StartMark);
+}
+
+bool IsTemplateStopLine(const QString &line)
+{
+    return line.startsWith(StopMark);
+}
+
+bool IsKeywordLine(const QString &line)
+{
+    return line.startsWith(KeywordMark);
+}
+
+bool IsOptionLine(const QString &line)
+{
+    for (const QString &mark : {ExpressionOption, DuplicateOption, SumOption, FirstWordOption, BoldOption, ColorOption}) {
+        if (line.startsWith(mark))
+            return true;
+    }
+    return false;
+}
 
 QString DefaultScriptPath(const QString &programFolder)
 {
@@ -135,13 +157,13 @@ void ReadScriptTemplateText(const QString &text)
     int dropped = 0;
     // The body starts after the first line that begins with the start mark.
     qsizetype i = 0;
-    for (; i < lines.size() && !lines[i].startsWith(StartMark); ++i) {}
+    for (; i < lines.size() && !IsTemplateStartLine(lines[i]); ++i) {}
     ++i;
     while (i < lines.size()) {
         const QString &line = lines[i];
         if (line.startsWith(CommentMark) || line.startsWith(FromMark) || line.startsWith(EndMark)) {
             ++i;
-        } else if (line.startsWith(KeywordMark)) {
+        } else if (IsKeywordLine(line)) {
             Keyword *keyword = &beyondCapacity;
             if (rules.size() < KeywordCapacity)
                 keyword = rules.emplace_back(NewKeyword()).get();
@@ -153,7 +175,7 @@ void ReadScriptTemplateText(const QString &text)
                 if (!ApplyOption(lines[i], *keyword))
                     break;
             }
-        } else if (line.startsWith(StopMark)) {
+        } else if (IsTemplateStopLine(line)) {
             break;
         } else {
             ++i;

@@ -19,3 +19,15 @@ void ReadScriptTemplateText(const QString &text);
 // digits or hexadecimal after "$", "x", "X", "0x" or "0X", nothing after.
 // Hexadecimal values wrap into the negative range. Throws AnalysisError.
 int32_t ParseColorValue(const QString &text);
+
+// The line structure the reader follows, for readers of what it passes over:
+// the body runs from the line after the first start line to the first stop
+// line; a keyword line is followed by up to MaxOptionLines option lines, and
+// the first line that is no option ends them.
+inline constexpr int MaxOptionLines = 6;
+bool IsTemplateStartLine(const QString &line);
+bool IsTemplateStopLine(const QString &line);
+bool IsKeywordLine(const QString &line);
+bool IsOptionLine(const QString &line);
+// The rule's name in its keyword line.
+QString KeywordName(const QString &line);

@@ -342,6 +342,38 @@ const std::array Commands{
         "3 every backup stored, but an alarm or change mail failed or a comparison\n"
         "did not run.\n"
         "Example: tessaly-cli run-tasks --folder /srv/tessaly --jobs 50\n"},
+    CommandText{
+        "audit", "audit [--folder DIR] [--template FILE] [--all-records] [--csv | --html FILE] [DB...]",
+        "Runs the rules of a script template on the latest record (the highest id)\n"
+        "of every database and judges each rule's match count by the template's\n"
+        "expectations: a line EXPECT PRESENT (at least 1), EXPECT ABSENT (0),\n"
+        "EXPECT = N, EXPECT >= N or EXPECT <= N after a rule's option lines.\n"
+        "Databases are only read, never made; both processor cores work.\n"
+        "\n"
+        "  DB...             database names without .db (default: every database of\n"
+        "                    DIR/ConfDB)\n"
+        "  --template FILE   the script template (default: the default template\n"
+        "                    DefaultScript/DefaultScript.txt of DIR)\n"
+        "  --all-records     every record of each database, not only the latest\n"
+        "%FOLDER%"
+        "  --csv             CSV (RFC 4180) with a header row instead of tab-separated\n"
+        "                    rows\n"
+        "  --html FILE       write a self-contained HTML report to FILE instead: one\n"
+        "                    row per record, the failing ones first, one column per\n"
+        "                    rule with an expectation, green when met, red when not\n"
+        "\n"
+        "Output (UTF-8): DATABASE<TAB>RECORD<TAB>RULE<TAB>COUNT<TAB>EXPECTATION<TAB>\n"
+        "VERDICT per record and rule, in the order of the databases and then of the\n"
+        "records' ids; EXPECTATION as written after EXPECT, VERDICT \"met\" or\n"
+        "\"not met\", both empty for a rule without expectation. A record or database\n"
+        "that cannot be read is one row with RULE, COUNT and EXPECTATION empty and\n"
+        "the VERDICT \"failed: \" and SQLite's words.\n"
+        "%ESCAPING%"
+        "Exit status: 0 every expectation met; 1 an expectation not met or a record\n"
+        "that could not be read (counted on standard error); 2 a usage error, or\n"
+        "trouble: the template cannot be read or has an error, the report cannot be\n"
+        "written.\n"
+        "Example: tessaly-cli audit --html audit.html R1 R2\n"},
 };
 
 const CommandText *Find(const QString &command)

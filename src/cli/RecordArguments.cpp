@@ -22,6 +22,7 @@ const std::array ValueOptions{
     ValueOption{QLatin1String("--max"), &RecordArguments::max},
     ValueOption{QLatin1String("--jobs"), &RecordArguments::jobs},
     ValueOption{QLatin1String("--template"), &RecordArguments::templatePath},
+    ValueOption{QLatin1String("--html"), &RecordArguments::html},
 };
 
 const std::array FlagOptions{
@@ -34,6 +35,8 @@ const std::array FlagOptions{
     FlagOption{QLatin1String("--stat"), &RecordArguments::stat},
     FlagOption{QLatin1String("--ranges"), &RecordArguments::ranges},
     FlagOption{QLatin1String("--replace"), &RecordArguments::replace},
+    FlagOption{QLatin1String("--all-records"), &RecordArguments::allRecords},
+    FlagOption{QLatin1String("--csv"), &RecordArguments::csv},
 };
 
 const QLatin1String FolderOption("--folder");

@@ -16,6 +16,7 @@ struct RecordArguments {
     QString max;                 // --max N, as given
     QString jobs;                // --jobs N, as given
     QString templatePath;        // --template FILE
+    QString html;                // --html FILE
     QStringList ids;             // every --id N, as given
     bool caseSensitive = false;  // --case-sensitive
     bool longListing = false;    // --long
@@ -25,6 +26,8 @@ struct RecordArguments {
     bool stat = false;           // --stat
     bool ranges = false;         // --ranges
     bool replace = false;        // --replace
+    bool allRecords = false;     // --all-records
+    bool csv = false;            // --csv
     QStringList positionals;
 };
 

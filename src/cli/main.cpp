@@ -1,5 +1,6 @@
 // tessaly-cli: the analysis, the databases and the tasks of Tessaly for scripts and pipelines.
 #include "cli/AnalyzeCommand.h"
+#include "cli/AuditCommand.h"
 #include "cli/CliOutput.h"
 #include "cli/CommandHelp.h"
 #include "cli/DiffCommand.h"
@@ -26,6 +27,7 @@ const std::map<QString, Command> Commands = {
     {QStringLiteral("run-task"), RunRunTaskCommand},
     {QStringLiteral("import-devices"), RunImportDevicesCommand},
     {QStringLiteral("run-tasks"), RunRunTasksCommand},
+    {QStringLiteral("audit"), RunAuditCommand},
 };
 
 } // namespace

@@ -34,6 +34,7 @@ const CommandCase Commands[] = {
      {"INVENTORY", "TEMPLATE", "--folder DIR", "--replace", "Name", "Address", "Method", "Database", "User",
       "Password", "Enable", "${Name}", "row 1"}},
     {"run-tasks", {"TASKFILE", "FOLDER", "--folder DIR", "--jobs N", "Tasks"}},
+    {"audit", {"DB...", "--folder DIR", "--template FILE", "--all-records", "--csv", "--html FILE", "EXPECT"}},
 };
 
 class CommandHelp : public ::testing::TestWithParam<CommandCase> {};
