@@ -12,6 +12,7 @@
 // The first SSH run of a fleet also keeps 500 new host keys; the baseline
 // keeps none. Needs the throwaway account and private namespaces; run it as
 //   bash tests/net/in_private_ssh_host.sh build/bench_fleet
+#include "BackupBenchFiles.h"
 #include "OpensshServer.h"
 #include "ScriptedTelnetDevice.h"
 
@@ -45,24 +46,6 @@ constexpr double Aim = 1.0;
 constexpr double MemoryAimMib = 200;
 
 using Clock = std::chrono::steady_clock;
-
-QByteArray Configuration()
-{
-    QByteArray text;
-    for (int port = 1; text.size() < ConfigurationSize; ++port)
-        text += "interface GigabitEthernet1/0/" + QByteArray::number(port) + "\n description access port "
-                + QByteArray::number(port) + "\n switchport mode access\n!\n";
-    return text.left(ConfigurationSize);
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file.close();
-    QFile::setPermissions(path, permissions);
-}
 
 // Target i of the fleet: 127.0.0.1 up to 127.0.2.100.
 QByteArray Address(int i)
@@ -156,7 +139,7 @@ Figures SshFleet(const QTemporaryDir &scratch, const QString &configurationPath,
     const QString folder = FleetFolder(scratch, "ssh-program");
     const QString tasks = FleetFolder(scratch, "ssh-tasks");
     for (int i = 0; i < Targets; ++i)
-        WriteFile(tasks + QStringLiteral("/device-%1.task").arg(i, 3, 10, QLatin1Char('0')),
+        WriteBenchFile(tasks + QStringLiteral("/device-%1.task").arg(i, 3, 10, QLatin1Char('0')),
                   "[Task]\nMethod=SSH\nTarget=" + Address(i) + "\nDatabase=SshFleet\nSshUser=" + OpensshServer::user()
                       + "\nSshPassword=" + OpensshServer::password() + "\n[Dialogue]\nsize=1\n1\\Expect=\" \"\n"
                       + "1\\Send=cat " + configurationPath.toUtf8() + "\n",
@@ -170,7 +153,7 @@ Figures SshFleet(const QTemporaryDir &scratch, const QString &configurationPath,
 Figures SshClients(const QTemporaryDir &scratch, const QString &configurationPath, const QByteArray &configuration)
 {
     const QString askpass = scratch.filePath(QStringLiteral("askpass.sh"));
-    WriteFile(askpass, "#!/bin/sh\nprintf '%s\\n' \"$TESSALY_TEST_SSH_PASSWORD\"\n",
+    WriteBenchFile(askpass, "#!/bin/sh\nprintf '%s\\n' \"$TESSALY_TEST_SSH_PASSWORD\"\n",
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("SSH_ASKPASS", askpass.toUtf8());
     qputenv("SSH_ASKPASS_REQUIRE", "force");
@@ -213,7 +196,7 @@ Figures TelnetFleet(const QTemporaryDir &scratch, const QByteArray &configuratio
     const QString folder = FleetFolder(scratch, "telnet-program");
     const QString tasks = FleetFolder(scratch, "telnet-tasks");
     for (int i = 0; i < Targets; ++i)
-        WriteFile(tasks + QStringLiteral("/device-%1.task").arg(i, 3, 10, QLatin1Char('0')),
+        WriteBenchFile(tasks + QStringLiteral("/device-%1.task").arg(i, 3, 10, QLatin1Char('0')),
                   "[Task]\nMethod=Telnet\nTarget=" + Address(i)
                       + "\nDatabase=TelnetFleet\n[Dialogue]\nsize=4\n1\\Expect=Username:\n1\\Send=backup\n"
                         "2\\Expect=Password:\n2\\Send=secret\n3\\Expect=router#\n3\\Send=show run\n"
@@ -235,9 +218,9 @@ int main(int argc, char **argv)
         // The account reads the configuration: the folder must let it in.
         QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                   | QFile::ReadOther | QFile::ExeOther);
-        const QByteArray configuration = Configuration();
+        const QByteArray configuration = BenchConfiguration(ConfigurationSize);
         const QString configurationPath = scratch.filePath(QStringLiteral("core-switch.txt"));
-        WriteFile(configurationPath, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        WriteBenchFile(configurationPath, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 
         // sshd lets only 10 logins wait at once by default; both sides get 50.
         OpensshServer server(OpensshServer::ForcedScript{"exec /bin/sh -c \"$SSH_ORIGINAL_COMMAND\"\n",

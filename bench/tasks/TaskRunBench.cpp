@@ -10,6 +10,7 @@
 //    same configuration (figures only: the dialogue's fixed pauses dominate).
 // Needs the throwaway account and private namespaces; run it as
 //   bash tests/net/in_private_ssh_host.sh build/bench_task_runs
+#include "BackupBenchFiles.h"
 #include "OpensshServer.h"
 #include "ScriptedTelnetDevice.h"
 
@@ -46,24 +47,6 @@ constexpr int Rounds = 3;
 constexpr uint16_t FirstTelnetPort = 2301;
 
 using Clock = std::chrono::steady_clock;
-
-QByteArray Configuration()
-{
-    QByteArray text;
-    for (int port = 1; text.size() < ConfigurationSize; ++port)
-        text += "interface GigabitEthernet1/0/" + QByteArray::number(port) + "\n description access port "
-                + QByteArray::number(port) + "\n switchport mode access\n!\n";
-    return text.left(ConfigurationSize);
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file.close();
-    QFile::setPermissions(path, permissions);
-}
 
 // The peak resident size of this process since the last reset, in KiB.
 long PeakKib()
@@ -189,7 +172,7 @@ Figures SshClientBaseline(const QTemporaryDir &scratch, const QString &configura
                           const QByteArray &configuration, ClientAlgorithms algorithms)
 {
     const QString askpass = scratch.filePath(QStringLiteral("askpass.sh"));
-    WriteFile(askpass, "#!/bin/sh\nprintf '%s\\n' \"$TESSALY_TEST_SSH_PASSWORD\"\n",
+    WriteBenchFile(askpass, "#!/bin/sh\nprintf '%s\\n' \"$TESSALY_TEST_SSH_PASSWORD\"\n",
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("SSH_ASKPASS", askpass.toUtf8());
     qputenv("SSH_ASKPASS_REQUIRE", "force");
@@ -279,9 +262,9 @@ int main(int argc, char **argv)
         // The account reads the configuration: the folder must let it in.
         QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                   | QFile::ReadOther | QFile::ExeOther);
-        const QByteArray configuration = Configuration();
+        const QByteArray configuration = BenchConfiguration(ConfigurationSize);
         const QString configurationPath = scratch.filePath(QStringLiteral("core-switch.txt"));
-        WriteFile(configurationPath, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        WriteBenchFile(configurationPath, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         QDir().mkpath(ConfigDbFolder(folder.path()));
 
         // sshd lets only 10 logins wait at once by default; both sides get 50.
