@@ -95,6 +95,26 @@ std::variant<RecordChoice, CliResult> ChooseRecord(const QString &command, const
     return RecordChoice{id, {}};
 }
 
+struct ChosenRecord {
+    RecordArguments arguments;
+    RecordChoice choice;
+};
+
+// Prepare, then ChooseRecord: the arguments of a command on one record.
+std::variant<ChosenRecord, CliResult> PrepareRecordCommand(const QString &command, const QStringList &arguments,
+                                                          const QString &programFolder,
+                                                          const QStringList &acceptedOptions)
+{
+    const Prepared prepared = Prepare(command, arguments, programFolder, acceptedOptions, 1, 2);
+    if (const auto *refused = std::get_if<CliResult>(&prepared))
+        return *refused;
+    const auto &parsed = std::get<RecordArguments>(prepared);
+    const auto chosen = ChooseRecord(command, parsed);
+    if (const auto *refused = std::get_if<CliResult>(&chosen))
+        return *refused;
+    return ChosenRecord{parsed, std::get<RecordChoice>(chosen)};
+}
+
 QString MissingRecord(const QString &database, const RecordChoice &choice)
 {
     return MissingRecordMessage(database, choice.shown());
@@ -170,15 +190,10 @@ CliResult RunRecordsCommand(const QStringList &arguments, const QString &program
 CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder)
 {
     const QString command = QStringLiteral("show");
-    const Prepared prepared =
-        Prepare(command, arguments, programFolder, {QStringLiteral("--picture"), QStringLiteral("--id")}, 1, 2);
+    const auto prepared = PrepareRecordCommand(command, arguments, programFolder, {QStringLiteral("--picture"), QStringLiteral("--id")});
     if (const auto *refused = std::get_if<CliResult>(&prepared))
         return *refused;
-    const auto &parsed = std::get<RecordArguments>(prepared);
-    const auto chosen = ChooseRecord(command, parsed);
-    if (const auto *refused = std::get_if<CliResult>(&chosen))
-        return *refused;
-    const auto &choice = std::get<RecordChoice>(chosen);
+    const auto &[parsed, choice] = std::get<ChosenRecord>(prepared);
     const QString &database = parsed.positionals[0];
     const LoadResult result = choice.id ? LoadConfigRecordById(parsed.folder, database, *choice.id)
                                         : LoadConfigRecord(parsed.folder, database, choice.name.toUtf8());
@@ -235,15 +250,10 @@ CliResult RunSaveCommand(const QStringList &arguments, const QString &programFol
 CliResult RunDeleteCommand(const QStringList &arguments, const QString &programFolder)
 {
     const QString command = QStringLiteral("delete");
-    const Prepared prepared =
-        Prepare(command, arguments, programFolder, {QStringLiteral("-q"), QStringLiteral("--id")}, 1, 2);
+    const auto prepared = PrepareRecordCommand(command, arguments, programFolder, {QStringLiteral("-q"), QStringLiteral("--id")});
     if (const auto *refused = std::get_if<CliResult>(&prepared))
         return *refused;
-    const auto &parsed = std::get<RecordArguments>(prepared);
-    const auto chosen = ChooseRecord(command, parsed);
-    if (const auto *refused = std::get_if<CliResult>(&chosen))
-        return *refused;
-    const auto &choice = std::get<RecordChoice>(chosen);
+    const auto &[parsed, choice] = std::get<ChosenRecord>(prepared);
     const QString &database = parsed.positionals[0];
     const DeleteResult result = choice.id ? DeleteConfigRecordById(parsed.folder, database, *choice.id)
                                           : DeleteConfigRecords(parsed.folder, database, choice.name.toUtf8());
