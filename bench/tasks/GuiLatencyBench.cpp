@@ -2,7 +2,8 @@
 // run at once: a program folder with 100 Telnet task files, all starting at
 // the same second a few seconds ahead (one-shot), loaded by the program's own
 // ProgramTasks under an offscreen QApplication; once without a window, once
-// with the task monitor shown. A 5 ms timer on the GUI thread measures the
+// with the task monitor shown, and with the monitor shown over a run log that
+// holds a year of daily runs of the same files. A 5 ms timer on the GUI thread measures the
 // gaps between its ticks from the end of loading until every run has ended;
 // loading itself holds the GUI thread for as long as it takes, measured
 // apart. Aim: no gap over 50 ms. Beside each gap, the CPU time the GUI
@@ -18,6 +19,7 @@
 #include "confdb/DatabaseFolder.h"
 #include "confdb/DefaultDatabase.h"
 #include "tasks/model/DateTimeText.h"
+#include "tasks/runs/TaskRunLog.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 #include "uikit/Messages.h"
 
@@ -48,6 +50,8 @@ constexpr int LeadSeconds = 5;
 constexpr int ProbeMs = 5;
 constexpr double AimMs = 50;
 constexpr int GiveUpSeconds = 120;
+// Earlier runs of the 100 tasks in the run log of the last scenario.
+constexpr int HistoryRuns = 365;
 
 QByteArray Configuration()
 {
@@ -133,9 +137,26 @@ bool Ended(TaskState state)
            || state == TaskState::StartPassed;
 }
 
-Figures RunScenario(bool withMonitor, const QByteArray &configuration)
+// The run log's lines with the program folder's path as a placeholder, so
+// another scenario can take them as its history.
+constexpr char FolderPlaceholder[] = "<program folder>";
+
+// `history`: run-log lines the program folder has from earlier runs;
+// `runLog` receives the lines of this one.
+Figures RunScenario(bool withMonitor, const QByteArray &configuration, const QByteArray &history = {},
+                    QByteArray *runLog = nullptr)
 {
     QTemporaryDir programFolder;
+    const QByteArray folderBytes = programFolder.path().toUtf8();
+    if (!history.isEmpty()) {
+        QFile log(TaskRunLogPath(programFolder.path()));
+        QByteArray lines = history;
+        lines.replace(FolderPlaceholder, folderBytes);
+        if (!log.open(QIODevice::WriteOnly) || log.write(lines) != lines.size())
+            throw std::runtime_error("cannot write " + log.fileName().toStdString());
+        log.close();
+        log.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     // A whole second, so the files' start texts name the moment itself.
     QDateTime start = QDateTime::currentDateTime().addSecs(LeadSeconds);
     start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
@@ -160,6 +181,8 @@ Figures RunScenario(bool withMonitor, const QByteArray &configuration)
         monitor->show();
     }
 
+    // The probe's own work stays small: no local-time conversion per tick.
+    const qint64 startMs = start.toMSecsSinceEpoch();
     std::vector<double> gaps;
     QElapsedTimer sinceTick;
     double busyBefore = ThreadCpuMs();
@@ -173,7 +196,7 @@ Figures RunScenario(bool withMonitor, const QByteArray &configuration)
         if (gap > figures.maxGapMs) {
             figures.maxGapMs = gap;
             figures.maxGapBusyMs = busy - busyBefore;
-            figures.maxGapAtSeconds = start.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+            figures.maxGapAtSeconds = (QDateTime::currentMSecsSinceEpoch() - startMs) / 1000.0;
         }
         figures.maxBusyMs = std::max(figures.maxBusyMs, busy - busyBefore);
         gaps.push_back(gap);
@@ -182,9 +205,9 @@ Figures RunScenario(bool withMonitor, const QByteArray &configuration)
         int ended = 0;
         for (int i = 0; i < Tasks; ++i)
             ended += Ended(tasks.Model.State(i));
-        const bool over = QDateTime::currentDateTime() > start.addSecs(GiveUpSeconds);
-        if ((ended == Tasks && tasks.Scheduler.RunsUnderWay() == 0) || over) {
-            figures.wallSeconds = start.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+        const qint64 sinceStartMs = QDateTime::currentMSecsSinceEpoch() - startMs;
+        if ((ended == Tasks && tasks.Scheduler.RunsUnderWay() == 0) || sinceStartMs > GiveUpSeconds * 1000) {
+            figures.wallSeconds = sinceStartMs / 1000.0;
             figures.notEnded = Tasks - ended;
             loop.quit();
         }
@@ -198,6 +221,11 @@ Figures RunScenario(bool withMonitor, const QByteArray &configuration)
         figures.failed += tasks.Model.State(i) == TaskState::Failed;
     std::tie(figures.stored, figures.whole)
         = CountRecords(ConfigDbPath(programFolder.path(), QStringLiteral("Latency")), configuration);
+    if (runLog) {
+        QFile log(TaskRunLogPath(programFolder.path()));
+        *runLog = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        runLog->replace(folderBytes, FolderPlaceholder);
+    }
     figures.gaps = static_cast<int>(gaps.size());
     if (!gaps.empty()) {
         std::sort(gaps.begin(), gaps.end());
@@ -237,17 +265,23 @@ int main(int argc, char **argv)
                      23, "0.0.0.0", Device::Serving::AllAtOnce);
         std::printf("%d Telnet tasks starting at one second, each fetching %lld bytes; GUI probe every %d ms\n", Tasks,
                     static_cast<long long>(ConfigurationSize), ProbeMs);
-        const Figures alone = RunScenario(false, configuration);
+        QByteArray runLog;
+        const Figures alone = RunScenario(false, configuration, {}, &runLog);
         const Figures monitored = RunScenario(true, configuration);
+        // A year of daily runs of the same files before this one.
+        const Figures aYearOn = RunScenario(true, configuration, runLog.repeated(HistoryRuns));
 
         std::printf("| %-22s | %10s | %11s | %11s | %11s | %-19s | %6s | %9s |\n", "scenario", "load", "max gap",
                     "p99 gap", "max busy", "stored", "failed", "wall");
         Print("tasks, no window", alone);
         Print("tasks, monitor shown", monitored);
-        const bool met = std::max(alone.maxGapMs, monitored.maxGapMs) <= AimMs && alone.whole == Tasks
-                         && monitored.whole == Tasks;
+        Print("monitor, a year's log", aYearOn);
+        std::printf("  (the run log held %lld lines before the last scenario's runs)\n",
+                    static_cast<long long>(runLog.count('\n')) * HistoryRuns);
+        const double largest = std::max({alone.maxGapMs, monitored.maxGapMs, aYearOn.maxGapMs});
+        const bool met = largest <= AimMs && alone.whole == Tasks && monitored.whole == Tasks && aYearOn.whole == Tasks;
         std::printf("largest GUI gap while the runs ran: %.1f ms (aim: at most %.0f ms, every record whole) %s\n",
-                    std::max(alone.maxGapMs, monitored.maxGapMs), AimMs, met ? "met" : "NOT MET");
+                    largest, AimMs, met ? "met" : "NOT MET");
         return met ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_gui_latency: %s\n", error.what());
