@@ -111,6 +111,7 @@ std::pair<int, int> CountRecords(const QString &path, const QByteArray &expected
 
 struct Figures {
     double loadMs = 0;
+    double openMs = 0;  // the monitor's first showing, which reads the whole run log
     double maxGapMs = 0;
     double p99GapMs = 0;
     double maxGapAtSeconds = 0;  // when the largest gap ended, from the start second
@@ -178,7 +179,10 @@ Figures RunScenario(bool withMonitor, const QByteArray &configuration, const QBy
     if (withMonitor) {
         monitor = std::make_unique<TAutoTaskControlForm>(tasks.Model, tasks.Scheduler, tasks.Unloaded,
                                                          programFolder.path(), QDateTime::currentDateTime());
+        QElapsedTimer opening;
+        opening.start();
         monitor->show();
+        figures.openMs = opening.nsecsElapsed() / 1e6;
     }
 
     // The probe's own work stays small: no local-time conversion per tick.
@@ -243,6 +247,8 @@ void Print(const char *scenario, const Figures &figures)
                 figures.failed, figures.wallSeconds);
     std::printf("  largest gap ended %.2f s after the start second; the GUI thread ran %.1f ms of it\n",
                 figures.maxGapAtSeconds, figures.maxGapBusyMs);
+    if (figures.openMs > 0)
+        std::printf("  showing the monitor held the GUI thread %.1f ms\n", figures.openMs);
     if (figures.notEnded > 0)
         std::printf("  %d runs had not ended after %d s\n", figures.notEnded, GiveUpSeconds);
 }
