@@ -318,4 +318,50 @@ TEST_F(TaskRunLogFile, ALogThatCannotBeWrittenSaysWhereAndWhy)
                             .arg(missing));
 }
 
+
+QByteArrayList Flattened(const std::map<QByteArray, TaskRunLogTail> &tails)
+{
+    QByteArrayList flat;
+    for (const auto &[name, tail] : tails)
+        flat << name << tail.lastRun << tail.lines.join('|');
+    return flat;
+}
+
+// The monitor asks at every change of a task while runs append to the log:
+// each answer is what a full read gives, except that a line still being
+// written waits for its end; a log emptied or replaced is read anew.
+TEST_F(TaskRunLogFile, AFollowerGivesWhatAFullReadGivesAsTheLogGrows)
+{
+    TaskRunLogFollower follower(folder.path(), 2, Started);
+    EXPECT_TRUE(follower.Tails().empty());
+    const auto append = [this](const QByteArray &bytes) {
+        QFile log(TaskRunLogPath(folder.path()));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_EQ(log.write(bytes), bytes.size());
+    };
+    const auto expectFullRead = [&] {
+        EXPECT_EQ(Flattened(follower.Tails()), Flattened(TaskRunLogTails(folder.path(), 2, Started)));
+    };
+    const QByteArray earlier = "2026-12-14 09:00:00\ttask 3\tTelnet\t192.0.2.10\tfailed\tbefore this program\n";
+    const QByteArray fromFile = "2026-12-15 14:03:09\ttask file /t/core.task\tSSH\t192.0.2.11\trun only\t9 bytes\n";
+    const QByteArray failed = Head + "failed\tno answer\n";
+
+    append(earlier + Stored);
+    expectFullRead();
+    append(fromFile + failed + Head + "alarm mail\tsent\n");
+    expectFullRead();
+
+    const QByteArray later = "2026-12-15 14:04:00\ttask 3\tTelnet\t192.0.2.10\tfailed\tno answer\n";
+    append(later.left(later.size() - 5));
+    EXPECT_EQ(follower.Tails().at("task 3").lastRun + '\n', failed);
+    append(later.right(5));
+    expectFullRead();
+    EXPECT_EQ(follower.Tails().at("task 3").lastRun + '\n', later);
+
+    QFile::remove(TaskRunLogPath(folder.path()));
+    append(fromFile);
+    expectFullRead();
+    EXPECT_EQ(follower.Tails().count("task 3"), 0u);
+}
+
 }  // namespace

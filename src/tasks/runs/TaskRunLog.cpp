@@ -203,10 +203,35 @@ QByteArray TaskRunLogName(int taskNumber, const QString &taskFile)
     return TaskName(taskNumber, taskFile.toUtf8());
 }
 
+namespace {
+
+// The moment texts are fixed-width, so they compare as the moments do.
+QByteArray SinceText(const QDateTime &since)
+{
+    return since.isValid() ? DateTimeText(since) : QByteArray();
+}
+
+// Adds one line of the log, without its line end, to the tails it belongs to.
+void TakeLine(std::map<QByteArray, TaskRunLogTail> &tails, const QByteArray &line, int count, const QByteArray &from)
+{
+    const QByteArrayList fields = line.split('\t');
+    if (fields.size() <= 4 || !fields[1].startsWith("task "))
+        return;
+    if (!fields[1].startsWith("task file ") && fields[0] < from)
+        return;
+    TaskRunLogTail &tail = tails[fields[1]];
+    if (IsRunEvent(fields[4]))
+        tail.lastRun = line;
+    tail.lines.append(line);
+    if (tail.lines.size() > count)
+        tail.lines.removeFirst();
+}
+
+}  // namespace
+
 std::map<QByteArray, TaskRunLogTail> TaskRunLogTails(const QString &programFolder, int count, const QDateTime &since)
 {
-    // The moment texts are fixed-width, so they compare as the moments do.
-    const QByteArray from = since.isValid() ? DateTimeText(since) : QByteArray();
+    const QByteArray from = SinceText(since);
     std::map<QByteArray, TaskRunLogTail> tails;
     QFile log(TaskRunLogPath(programFolder));
     if (!log.open(QIODevice::ReadOnly))
@@ -215,17 +240,35 @@ std::map<QByteArray, TaskRunLogTail> TaskRunLogTails(const QString &programFolde
         QByteArray line = log.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        const QByteArrayList fields = line.split('\t');
-        if (fields.size() <= 4 || !fields[1].startsWith("task "))
-            continue;
-        if (!fields[1].startsWith("task file ") && fields[0] < from)
-            continue;
-        TaskRunLogTail &tail = tails[fields[1]];
-        if (IsRunEvent(fields[4]))
-            tail.lastRun = line;
-        tail.lines.append(line);
-        if (tail.lines.size() > count)
-            tail.lines.removeFirst();
+        TakeLine(tails, line, count, from);
     }
     return tails;
+}
+
+TaskRunLogFollower::TaskRunLogFollower(const QString &programFolder, int count, const QDateTime &since)
+    : path_(TaskRunLogPath(programFolder)), count_(count), from_(SinceText(since))
+{
+}
+
+const std::map<QByteArray, TaskRunLogTail> &TaskRunLogFollower::Tails()
+{
+    QFile log(path_);
+    if (!log.open(QIODevice::ReadOnly))
+        return tails_;
+    if (log.size() < readThrough_) {
+        tails_.clear();
+        readThrough_ = 0;
+    }
+    if (!log.seek(readThrough_))
+        return tails_;
+    const QByteArray appended = log.readAll();
+    // A line still being written is taken once its end is there.
+    const qsizetype whole = appended.lastIndexOf('\n') + 1;
+    for (qsizetype begin = 0; begin < whole;) {
+        const qsizetype end = appended.indexOf('\n', begin);
+        TakeLine(tails_, appended.mid(begin, end - begin), count_, from_);
+        begin = end + 1;
+    }
+    readThrough_ += whole;
+    return tails_;
 }

@@ -68,3 +68,21 @@ struct TaskRunLogTail {
 // of an earlier program's task 1; a task file's lines count whenever written.
 std::map<QByteArray, TaskRunLogTail> TaskRunLogTails(const QString &programFolder, int count,
                                                      const QDateTime &since = {});
+
+// The tails TaskRunLogTails gives, for a window that asks again at every
+// change of a task: the first call reads the log whole, each later one only
+// the whole lines appended since, so a log of years costs once, not at every
+// change. A log that shrank (emptied or replaced) is read again from its start.
+class TaskRunLogFollower {
+public:
+    TaskRunLogFollower(const QString &programFolder, int count, const QDateTime &since = {});
+    // The tails as the log stands now; the same as before when it cannot be read.
+    const std::map<QByteArray, TaskRunLogTail> &Tails();
+
+private:
+    const QString path_;
+    const int count_;
+    const QByteArray from_;
+    qint64 readThrough_ = 0;
+    std::map<QByteArray, TaskRunLogTail> tails_;
+};

@@ -111,8 +111,9 @@ QString TemplateSavedText(const QString &path)
 }  // namespace
 
 TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &scheduler,
-                                           const std::vector<UnloadedTaskFile> &unloaded, QString programFolder,
-                                           QDateTime programStart, QWidget *parent)
+                                           const std::vector<UnloadedTaskFile> &unloaded,
+                                           const QString &programFolder, const QDateTime &programStart,
+                                           QWidget *parent)
     : QDialog(parent),
       TaskGrid(NamedWidget<QTableWidget>("TaskGrid", 0, static_cast<int>(ColumnCount))),
       RunNowBtn(NamedWidget<QPushButton>("RunNowBtn", QStringLiteral("&Run now"))),
@@ -124,8 +125,7 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
       tasks_(tasks),
       scheduler_(scheduler),
       unloaded_(unloaded),
-      programFolder_(std::move(programFolder)),
-      programStart_(std::move(programStart))
+      runLog_(programFolder, LogLineCount, programStart)
 {
     setWindowTitle(QStringLiteral("Automatic Task Monitor"));
 
@@ -191,7 +191,7 @@ void TAutoTaskControlForm::RefreshTaskGrid()
     TaskGrid->clearSelection();
     TaskGrid->setRowCount(static_cast<int>(rowTasks_.size()));
     // The log is read once for every row.
-    const std::map<QByteArray, TaskRunLogTail> tails = TaskRunLogTails(programFolder_, 1, programStart_);
+    const std::map<QByteArray, TaskRunLogTail> &tails = runLog_.Tails();
     for (int row = 0; row < taskRows; ++row)
         fillRow(row, rowTasks_[row], tails);
     for (int file = 0; file < static_cast<int>(unloaded_.size()); ++file)
@@ -239,7 +239,7 @@ void TAutoTaskControlForm::showTaskState(int index)
     TaskGrid->item(row, BeginColumn)->setText(Text(task.StartDate + ' ' + task.StartTime));
     QTableWidgetItem *statusCell = TaskGrid->item(row, StatusColumn);
     statusCell->setText(StatusText(tasks_.State(index)));
-    statusCell->setToolTip(statusTip(index, TaskRunLogTails(programFolder_, 1, programStart_)));
+    statusCell->setToolTip(statusTip(index, runLog_.Tails()));
     // The button may be the one whose click ended the schedule: hidden, not deleted.
     if (QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn); cancel && !tasks_.TaskTimerActive(index)) {
         cancel->hide();
@@ -263,7 +263,7 @@ void TAutoTaskControlForm::showSelection()
         return;
     }
     const QString taskFile = index >= 0 ? tasks_.TaskFile(index) : unloaded_[file].path;
-    const std::map<QByteArray, TaskRunLogTail> tails = TaskRunLogTails(programFolder_, LogLineCount, programStart_);
+    const std::map<QByteArray, TaskRunLogTail> &tails = runLog_.Tails();
     const auto tail = tails.find(TaskRunLogName(index + 1, taskFile));
     QString text = tail == tails.end() ? QStringLiteral("The run log holds nothing about this task yet.")
                                        : LogText(tail->second.lines);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/runs/TaskRunLog.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
@@ -13,7 +15,6 @@ class QPushButton;
 class QTableWidget;
 class TaskModel;
 class TaskScheduler;
-struct TaskRunLogTail;
 struct UnloadedTaskFile;
 
 // "Automatic Task Monitor": one row per confirmed task with its settings and
@@ -32,7 +33,7 @@ public:
     // at 1 in every program run), from every run for tasks with one.
     // `unloaded` is read at each filling.
     TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &scheduler, const std::vector<UnloadedTaskFile> &unloaded,
-                         QString programFolder, QDateTime programStart, QWidget *parent = nullptr);
+                         const QString &programFolder, const QDateTime &programStart, QWidget *parent = nullptr);
 
     void RefreshTaskGrid();
     // Stops the schedule of the task at `index` for good; a run under way finishes.
@@ -84,8 +85,8 @@ private:
     TaskModel &tasks_;
     TaskScheduler &scheduler_;
     const std::vector<UnloadedTaskFile> &unloaded_;
-    const QString programFolder_;
-    const QDateTime programStart_;
+    // Read at every change of a task: only what was appended since is read.
+    TaskRunLogFollower runLog_;
     // The task index of each row; -1 for a file that is not loaded.
     std::vector<int> rowTasks_;
 };
