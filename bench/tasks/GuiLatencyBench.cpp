@@ -13,6 +13,7 @@
 // Every 127.x.y.z is loopback in a private network namespace, so one
 // scripted Telnet device on 0.0.0.0:23 stands for 100 devices; run it as
 //   bash tests/net/in_private_network.sh build/bench_gui_latency
+#include "BackupBenchFiles.h"
 #include "ScriptedTelnetDevice.h"
 
 #include "app/ProgramTasks.h"
@@ -52,15 +53,6 @@ constexpr double AimMs = 50;
 constexpr int GiveUpSeconds = 120;
 // Earlier runs of the 100 tasks in the run log of the last scenario.
 constexpr int HistoryRuns = 365;
-
-QByteArray Configuration()
-{
-    QByteArray text;
-    for (int port = 1; text.size() < ConfigurationSize; ++port)
-        text += "interface GigabitEthernet1/0/" + QByteArray::number(port) + "\n description access port "
-                + QByteArray::number(port) + "\n switchport mode access\n!\n";
-    return text.left(ConfigurationSize);
-}
 
 // Task i's device: 127.0.0.1 up to 127.0.0.100.
 QByteArray Address(int i)
@@ -263,7 +255,7 @@ int main(int argc, char **argv)
     // A run's message would wait for a person: it is printed instead.
     SetMessageSink([](MessageKind, const QString &text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
     try {
-        const QByteArray configuration = Configuration();
+        const QByteArray configuration = BenchConfiguration(ConfigurationSize);
         using Device = ScriptedTelnetDevice;
         Device fleet({Device::Send("Username: "), Device::Await("backup"), Device::Send("Password: "),
                       Device::Await("secret"), Device::Send("\r\nrouter#"), Device::Await("show run"),
