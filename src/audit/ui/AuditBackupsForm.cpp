@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +52,7 @@ TAuditBackupsForm::TAuditBackupsForm(const QString &programFolder, OpenAuditedCe
     : QDialog(parent),
       programFolder_(programFolder),
       openCell_(std::move(openCell)),
+      progressTimer_(new QTimer(this)),
       Databases(NamedWidget<QListWidget>("Databases")),
       DefaultTemplate(NamedWidget<QRadioButton>("DefaultTemplate", QStringLiteral("&Default template"))),
       TemplateFile(NamedWidget<QRadioButton>("TemplateFile", QStringLiteral("Template &file:"))),
@@ -111,6 +113,8 @@ TAuditBackupsForm::TAuditBackupsForm(const QString &programFolder, OpenAuditedCe
     connect(Export, &QPushButton::clicked, this, &TAuditBackupsForm::ExportClick);
     connect(Cancel, &QPushButton::clicked, this, &TAuditBackupsForm::CancelClick);
     connect(Matrix, &QTableWidget::cellDoubleClicked, this, &TAuditBackupsForm::OpenCell);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &TAuditBackupsForm::showProgress);
 }
 
 TAuditBackupsForm::~TAuditBackupsForm()
@@ -175,34 +179,40 @@ void TAuditBackupsForm::RunClick()
     }
 
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    resultTemplatePath_ = path;
     setRunning(true);
     Progress->setRange(0, 0);  // busy until the records are counted
     Summary->setText(QStringLiteral("Auditing…"));
-    const AuditProgress progress = [bar = Progress](int done, int total) {
-        QMetaObject::invokeMethod(
-            bar,
-            [bar, done, total] {
-                bar->setRange(0, total);
-                bar->setValue(done);
-            },
-            Qt::QueuedConnection);
+    progress_ = std::make_shared<RunProgress>();
+    const AuditProgress progress = [state = progress_](int done, int total) {
+        state->total = total;
+        state->done = done;
     };
+    progressTimer_->start();
     RunOffGuiThread(
         this,
         [request, audited, progress, cancel = cancel_] { return RunAudit(request, audited, progress, cancel.get()); },
-        [this](AuditResult result) { showResult(std::move(result)); },
+        [this, path](AuditResult result) { showResult(std::move(result), path); },
         [this](const QString &failure) {
+            progressTimer_->stop();
             cancel_.reset();
             setRunning(false);
             Summary->setText(QString());
             ShowErrorMessage(failure);
-            emit auditEnded();
         });
 }
 
-void TAuditBackupsForm::showResult(AuditResult result)
+void TAuditBackupsForm::showProgress()
 {
+    const int total = progress_->total;
+    if (total == 0)
+        return;
+    Progress->setRange(0, total);
+    Progress->setValue(progress_->done);
+}
+
+void TAuditBackupsForm::showResult(AuditResult result, const QString &templatePath)
+{
+    progressTimer_->stop();
     cancel_.reset();
     setRunning(false);
     Progress->setRange(0, 1);
@@ -210,8 +220,8 @@ void TAuditBackupsForm::showResult(AuditResult result)
     Summary->setText(SummaryText(result));
     Matrix->showResult(result);
     result_ = std::move(result);
+    resultTemplatePath_ = templatePath;
     Export->setEnabled(true);
-    emit auditEnded();
 }
 
 void TAuditBackupsForm::setRunning(bool running)

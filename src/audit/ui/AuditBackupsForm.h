@@ -19,6 +19,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 // A record of the matrix to show in the workspace, with the template that
 // audited it and the rule of the cell chosen.
@@ -55,23 +56,28 @@ public:
     bool running() const { return static_cast<bool>(cancel_); }
     const std::optional<AuditResult> &result() const { return result_; }
 
-signals:
-    // After the matrix shows an audit's result, or its failure was told.
-    void auditEnded();
-
 protected:
     void reject() override;
 
 private:
     QString templatePath() const;
-    void showResult(AuditResult result);
+    void showResult(AuditResult result, const QString &templatePath);
     void setRunning(bool running);
+    void showProgress();
+
+    // Written by the audit's workers, read by the window's timer: no call reaches a window from them.
+    struct RunProgress {
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+    };
 
     const QString programFolder_;
     OpenAuditedCell openCell_;
     std::shared_ptr<std::atomic<bool>> cancel_;  // set while an audit runs
+    std::shared_ptr<RunProgress> progress_;
+    QTimer *progressTimer_;
     std::optional<AuditResult> result_;
-    QString resultTemplatePath_;
+    QString resultTemplatePath_;  // the template that made result_
 
     QListWidget *Databases;
     QRadioButton *DefaultTemplate;
