@@ -6,6 +6,8 @@
 #include "analysis/ui/AnalysisRun.h"
 #include "analysis/ui/KWStatForm.h"
 #include "analysis/ui/ModeSelection.h"
+#include "audit/ui/AuditBackupsForm.h"
+#include "confdb/ScratchPicture.h"
 #include "uikit/Choosers.h"
 #include "uikit/Messages.h"
 #include "uikit/Modal.h"
@@ -117,6 +119,8 @@ void TMainForm::buildCommandTable()
                          tr("Search a keyword in a configuration document"), 5, &TMainForm::SearchConfClick);
     SearchDB = command(tr("Search a &Keyword in Configuration Databases"), tr("Search in databases"), 6, nullptr);
     CompareRecords = command(tr("Compare &Records..."), tr("Compare two configuration records"), 21, nullptr);
+    AuditBackups = command(tr("Audit &Backups…"), tr("Audit the latest backups against the template's expectations"),
+                           22, &TMainForm::AuditBackupsClick);
     DoAnalysis = command(tr("&Analyze Configuration"), tr("Analyze configuration document"), 7, &TMainForm::DoAnalysisClick);
     AutoTask = command(tr("Auto &Task"), tr("Automatic task"), 8, nullptr);
     StatKW = command(tr("&Keyword Statistics "), tr("Keyword statistics"), 9, &TMainForm::StatKWClick);
@@ -144,7 +148,7 @@ void TMainForm::buildCommandTable()
     toolbar->addSeparator();
     toolbar->addActions({DelConf, SearchConf, SearchDB});
     toolbar->addSeparator();
-    toolbar->addAction(CompareRecords);
+    toolbar->addActions({CompareRecords, AuditBackups});
     toolbar->addSeparator();
     toolbar->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
     toolbar->addSeparator();
@@ -155,7 +159,7 @@ void TMainForm::buildCommandTable()
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     edit->addActions({DelConf, SearchConf, SearchDB, CompareRecords});
     QMenu *action = menuBar()->addMenu(tr("&Action"));
-    action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl, ImportDevices});
+    action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl, ImportDevices, AuditBackups});
     QMenu *connection = menuBar()->addMenu(tr("&Connect"));
     connection->addActions({Telnet, SSH});
     QMenu *sample = menuBar()->addMenu(tr("&Sample"));
@@ -323,4 +327,36 @@ void TMainForm::StatKWClick()
 void TMainForm::AboutClick()
 {
     ExecModal(*aboutBox_);
+}
+
+void TMainForm::AuditBackupsClick()
+{
+    if (!auditBackupsForm_) {
+        auditBackupsForm_ = new TAuditBackupsForm(
+            programFolder_, [this](const AuditedCell &cell) { OpenAuditedCell(cell); }, this);
+    }
+    auditBackupsForm_->ShowWindow();
+}
+
+void TMainForm::OpenAuditedCell(const AuditedCell &cell)
+{
+    MyConf->clearConfiguration();
+    MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));
+    // Without stored bytes the view keeps the picture it shows, as loading a record does.
+    if (!cell.record.picture.isEmpty())
+        TopologyMap->showPicture(WriteScratchPicture(cell.record.picture));
+    ReadScriptTemplate(cell.templatePath);
+    RunAnalysisAndReport(*analysisDocument_, *MyTree, cell.templateName);
+    raise();
+    activateWindow();
+    QTreeWidgetItem *root = MyTree->topLevelItem(0);
+    if (!root || cell.rule.isEmpty())
+        return;
+    // A rule without matches has no node; the tree then keeps no selection.
+    for (int child = 0; child < root->childCount(); ++child) {
+        if (root->child(child)->text(0) == cell.rule) {
+            MyTree->setCurrentItem(root->child(child));
+            return;
+        }
+    }
 }

@@ -11,6 +11,8 @@ class Document;
 class DocumentTree;
 class FindDialog;
 class PaneDocument;
+class TAuditBackupsForm;
+struct AuditedCell;
 class QAction;
 class QDialog;
 class QTreeWidgetItem;
@@ -46,10 +48,15 @@ public:
     void HomepageClick();
     void DoAnalysisClick();
     void StatKWClick();
+    void AuditBackupsClick();
     void AboutClick();
 
     // Replaces the pane's text by a file's, as Open Configuration Document does.
     void LoadConfigurationFile(const QString &path);
+
+    // Shows an audited record as the Load dialog does, runs the analysis with
+    // the template that audited it and selects the cell's rule in the tree.
+    void OpenAuditedCell(const AuditedCell &cell);
 
     // The pane as the analysis reads and highlights it.
     Document &analysisDocument();
@@ -74,6 +81,7 @@ public:
     QAction *DoAnalysis;
     QAction *AutoTask;
     QAction *StatKW;
+    QAction *AuditBackups;
     QAction *AutoTaskCtl;
     QAction *ImportDevices;
     QAction *Telnet;
@@ -102,5 +110,6 @@ private:
     TModeSelection *modeSelection_ = nullptr;
     TKWStatForm *statistics_ = nullptr;
     QDialog *aboutBox_ = nullptr;
+    TAuditBackupsForm *auditBackupsForm_ = nullptr;  // made at its first showing
     std::vector<std::function<void()>> closeSteps_;
 };

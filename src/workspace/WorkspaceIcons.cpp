@@ -229,6 +229,14 @@ void Draw(QPainter &p, int index)
         p.setPen(QPen(Ink, 1.6));
         p.drawLine(QPointF(16, 24), QPointF(26, 24));
         break;
+    case 22:  // audit backups: the matrix of met and unmet expectations
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                p.setBrush(row == 1 && column != 0 ? Alarm : Good);
+                p.drawRect(QRectF(4 + column * 8.5, 4 + row * 8.5, 7, 7));
+            }
+        }
+        break;
     default:
         break;
     }

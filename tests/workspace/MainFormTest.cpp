@@ -100,7 +100,8 @@ TEST_F(MainFormTest, CommandTableHasTheCaptionsHintsAndToolbarOrder)
                                    "Save configuration and topology map to database",
                                    "Load configuration and topology map from database", "|",
                                    "Delete a configuration in database", "Search a keyword in a configuration document",
-                                   "Search in databases", "|", "Compare two configuration records", "|",
+                                   "Search in databases", "|", "Compare two configuration records",
+                                   "Audit the latest backups against the template's expectations", "|",
                                    "Analyze configuration document", "Automatic task",
                                    "Keyword statistics", "Automatic task monitor", "|", "Telnet", "SSH"}));
 }

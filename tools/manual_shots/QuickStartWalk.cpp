@@ -6,6 +6,7 @@
 #include "WidgetLookup.h"
 
 #include "analysis/ui/KWStatForm.h"
+#include "audit/ui/AuditBackupsForm.h"
 #include "app/ProgramWindows.h"
 #include "changes/ui/CompareRecordsForm.h"
 #include "changes/ui/CompareResultForm.h"
@@ -119,6 +120,7 @@ void QuickStartWalk::run()
     defineBackupTask();
     watchMonitor();
     compareBackups();
+    auditBackups();
     changeMailOption();
 }
 
@@ -334,6 +336,21 @@ void QuickStartWalk::compareBackups()
     result->resize(900, 560);
     camera_.shoot(QStringLiteral("qs-compare"), *result);
     result->close();
+}
+
+void QuickStartWalk::auditBackups()
+{
+    windows_.MainForm->AuditBackups->trigger();
+    auto *audit = windows_.MainForm->findChild<TAuditBackupsForm *>();
+    if (!audit)
+        throw std::runtime_error("no audit window");
+    WindowDriver::ShowAndWait(*audit);
+    audit->resize(1000, 420);
+    audit->RunClick();
+    WindowDriver::WaitUntil([audit] { return !audit->running(); }, 60, "the audit");
+    driver_.expectNoMessages("the audit");
+    camera_.shoot(QStringLiteral("audit-matrix"), *audit);
+    audit->close();
 }
 
 void QuickStartWalk::changeMailOption()

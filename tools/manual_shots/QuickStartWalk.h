@@ -9,7 +9,7 @@ struct ProgramWindows;
 
 // Follows the manual's Quick start in the program's real windows, taking the
 // manual's pictures on the way, and the pictures of the sections that build
-// on it (comparing, the change mail).
+// on it (comparing, auditing, the change mail).
 class QuickStartWalk {
 public:
     QuickStartWalk(ProgramWindows &windows, const QString &programFolder, WindowDriver &driver, Camera &camera,
@@ -27,6 +27,7 @@ private:
     void defineBackupTask();
     void watchMonitor();
     void compareBackups();
+    void auditBackups();
     void changeMailOption();
 
     // Backups stored, as the run log tells; it is written after the record.
