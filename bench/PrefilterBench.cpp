@@ -5,6 +5,7 @@
 // that still reach Boost and why the other rules run on every line.
 #include "BenchSummary.h"
 #include "GeneratedConfig.h"
+#include "GrepYardstick.h"
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/Keyword.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -124,22 +124,10 @@ void BM_CliAnalyze(benchmark::State &state)
 }
 BENCHMARK(BM_CliAnalyze)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 
-// The template's expressions joined by "|" (a rule without one by its name).
-std::string JoinedExpressions()
-{
-    ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
-    QStringList alternatives;
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
-        alternatives << (keyword.Expression.isEmpty() ? QRegularExpression::escape(keyword.Name) : keyword.Expression);
-    }
-    ResetKeywordTable();
-    return alternatives.join(u'|').toStdString();
-}
-
 void BM_GrepYardstick(benchmark::State &state)
 {
-RunProcess(state, {"grep", "-c", "-P", JoinedExpressions(), ConfigurationFile()});
+    RunProcess(state,
+               {"grep", "-c", "-P", JoinedTemplateExpressions(QStringLiteral(TESSALY_DEFAULT_SCRIPT)), ConfigurationFile()});
 }
 BENCHMARK(BM_GrepYardstick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 

@@ -6,6 +6,7 @@
 // every line). Ends with a table of wall times, the ratio and peak memory.
 #include "BenchSummary.h"
 #include "GeneratedConfig.h"
+#include "GrepYardstick.h"
 
 #include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -168,22 +168,10 @@ void BM_AuditProcess(benchmark::State &state)
 }
 BENCHMARK(BM_AuditProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
-// The template's expressions joined by "|" (a rule without one by its name).
-std::string JoinedExpressions()
-{
-    ReadScriptTemplate(QString::fromStdString(DefaultTemplate()));
-    QStringList alternatives;
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
-        alternatives << (keyword.Expression.isEmpty() ? QRegularExpression::escape(keyword.Name) : keyword.Expression);
-    }
-    ResetKeywordTable();
-    return alternatives.join(u'|').toStdString();
-}
-
 void BM_GrepYardstick(benchmark::State &state)
 {
-    std::vector<std::string> arguments{"grep", "-c", "-P", JoinedExpressions()};
+    std::vector<std::string> arguments{"grep", "-c", "-P",
+                                       JoinedTemplateExpressions(QString::fromStdString(DefaultTemplate()))};
     arguments.insert(arguments.end(), TheFleet().files.begin(), TheFleet().files.end());
     RunProcess(state, "grep", arguments);
 }
