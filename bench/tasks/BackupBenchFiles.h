@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -24,4 +25,15 @@ inline void WriteBenchFile(const QString &path, const QByteArray &bytes, QFile::
         throw std::runtime_error("cannot write " + path.toStdString());
     file.close();
     QFile::setPermissions(path, permissions);
+}
+
+// The configuration the devices send, as a file in `scratch` that the SSH
+// test account (another user) can read; its path.
+inline QString WriteSharedConfiguration(const QTemporaryDir &scratch, const QByteArray &configuration)
+{
+    QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther);
+    const QString path = scratch.filePath(QStringLiteral("core-switch.txt"));
+    WriteBenchFile(path, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    return path;
 }

@@ -215,12 +215,8 @@ int main(int argc, char **argv)
     try {
         OpensshServer::user();
         QTemporaryDir scratch;
-        // The account reads the configuration: the folder must let it in.
-        QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadOther | QFile::ExeOther);
         const QByteArray configuration = BenchConfiguration(ConfigurationSize);
-        const QString configurationPath = scratch.filePath(QStringLiteral("core-switch.txt"));
-        WriteBenchFile(configurationPath, configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        const QString configurationPath = WriteSharedConfiguration(scratch, configuration);
 
         // sshd lets only 10 logins wait at once by default; both sides get 50.
         OpensshServer server(OpensshServer::ForcedScript{"exec /bin/sh -c \"$SSH_ORIGINAL_COMMAND\"\n",
