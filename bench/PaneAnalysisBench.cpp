@@ -1,6 +1,6 @@
 // The window's analysis: the default template run into a real pane, with its
 // highlighting and the repaint that follows, against the same run into a
-// recording document.
+// recording document (the core).
 #include "BenchSummary.h"
 #include "GeneratedConfig.h"
 
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 
 namespace {
 
@@ -75,6 +76,27 @@ void BM_PaneRun(benchmark::State &state)
 }
 BENCHMARK(BM_PaneRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
+// For reference: after a run, jumps to places spread over the text, each
+// painted, so the lines shown get their highlighting then.
+void BM_PaneScrollAfterRun(benchmark::State &state)
+{
+    constexpr int Jumps = 20;
+    ShownPane shown;
+    TextTree tree;
+    shown.pane.setConfigurationText(Configuration());
+    RunDefaultTemplate(shown.document, tree);
+    QScrollBar &bar = *shown.pane.verticalScrollBar();
+    for (auto _ : state) {
+        for (int jump = 1; jump <= Jumps; ++jump) {
+            bar.setValue(bar.maximum() / Jumps * jump - 1);
+            shown.pane.viewport()->repaint();
+        }
+    }
+    state.counters["ms_per_jump"] = benchmark::Counter(
+        Jumps / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PaneScrollAfterRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
 // For reference: putting the text into the pane and its first paint.
 void BM_PaneLoad(benchmark::State &state)
 {
@@ -93,6 +115,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    return RunBenchmarksWithRatios(argc, argv, {{"analysis run into the pane vs into a recording document",
-                                                 {"BM_PaneRun", ""}, {"BM_CoreRun", ""}, 2.0}});
+    return RunBenchmarksWithRatios(argc, argv,
+                                   {{"the window's analysis (into a shown pane) vs the core (into a recording document)",
+                                     {"BM_PaneRun", ""}, {"BM_CoreRun", ""}, 1.5}});
 }

@@ -30,7 +30,7 @@ QString WithLineFeeds(QString text)
 
 } // namespace
 
-ConfigPane::ConfigPane(QWidget *parent) : QPlainTextEdit(parent), highlights_(*document())
+ConfigPane::ConfigPane(QWidget *parent) : QPlainTextEdit(parent), highlights_(*this)
 {
     // Engineers read configurations in columns.
     QFont font(QStringLiteral("DejaVu Sans Mono"), 9);

@@ -5,8 +5,14 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-PaneDocument::PaneDocument(ConfigPane &pane) : pane_(pane)
+PaneDocument::PaneDocument(ConfigPane &pane)
+    : pane_(pane), edits_(QObject::connect(pane.document(), &QTextDocument::contentsChange, [this] { lines_.reset(); }))
 {
+}
+
+PaneDocument::~PaneDocument()
+{
+    QObject::disconnect(edits_);
 }
 
 int PaneDocument::lineCount() const
@@ -21,7 +27,8 @@ int PaneDocument::lineCount() const
 
 QString PaneDocument::line(int index) const
 {
-    return pane_.document()->findBlockByNumber(index).text();
+    const QStringList &lines = textLines();
+    return index >= 0 && index < lines.size() ? lines[index] : QString();
 }
 
 bool PaneDocument::isEmpty() const
@@ -41,9 +48,17 @@ void PaneDocument::highlight(int start, int length, bool bold, int32_t color)
 
 void PaneDocument::endHighlights()
 {
-    if (batch_.empty())
-        return;
-    pane_.highlights().add(batch_);
-    pane_.selectRange(batch_.back().start, batch_.back().length);
-    batch_.clear();
+    if (!batch_.empty()) {
+        pane_.highlights().add(batch_, textLines());
+        pane_.selectRange(batch_.back().start, batch_.back().length);
+        batch_.clear();
+    }
+    lines_.reset();
+}
+
+const QStringList &PaneDocument::textLines() const
+{
+    if (!lines_)
+        lines_ = pane_.document()->toRawText().split(QChar::ParagraphSeparator);
+    return *lines_;
 }

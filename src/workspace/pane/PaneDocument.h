@@ -3,6 +3,10 @@
 #include "analysis/Document.h"
 #include "workspace/pane/PaneHighlights.h"
 
+#include <QMetaObject>
+#include <QStringList>
+
+#include <optional>
 #include <vector>
 
 class ConfigPane;
@@ -13,6 +17,9 @@ class ConfigPane;
 class PaneDocument : public Document {
 public:
     explicit PaneDocument(ConfigPane &pane);
+    ~PaneDocument() override;
+    PaneDocument(const PaneDocument &) = delete;
+    PaneDocument &operator=(const PaneDocument &) = delete;
 
     int lineCount() const override;
     QString line(int index) const override;
@@ -23,6 +30,14 @@ public:
     void endHighlights() override;
 
 private:
+    // One string per text block, the empty one after a final line break included.
+    const QStringList &textLines() const;
+
     ConfigPane &pane_;
     std::vector<PaneHighlights::Paint> batch_;
+    // A line taken from the document costs a search of it; the analysis reads
+    // every line, so all are taken from one copy of the text, made at the first
+    // read and dropped when the text changes or the batch ends.
+    mutable std::optional<QStringList> lines_;
+    QMetaObject::Connection edits_;
 };

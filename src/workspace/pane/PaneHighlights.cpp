@@ -2,8 +2,10 @@
 
 #include "uikit/ColorValue.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -18,32 +20,6 @@ struct PaneHighlights::Line {
     int end = -1;
 
     static Line of(const QTextBlock &block) { return {block, block.position(), block.position() + block.length() - 1}; }
-};
-
-// Finds the lines that hold positions asked mostly in text order: a block's
-// position costs a search of the document, its length and successor do not.
-class PaneHighlights::Lines {
-public:
-    explicit Lines(const QTextDocument &document) : document_(document) {}
-
-    const Line &holding(int position)
-    {
-        constexpr int LongestWalk = 64;
-        if (line_.block.isValid() && position >= line_.start) {
-            for (int step = 0; position > line_.end && step < LongestWalk && line_.block.next().isValid(); ++step) {
-                const QTextBlock next = line_.block.next();
-                line_ = {next, line_.end + 1, line_.end + next.length()};
-            }
-            if (position <= line_.end)
-                return line_;
-        }
-        line_ = Line::of(document_.findBlock(position));
-        return line_;
-    }
-
-private:
-    const QTextDocument &document_;
-    Line line_;
 };
 
 // One character format per look, shared by all its ranges.
@@ -68,6 +44,22 @@ private:
     QHash<quint64, QTextCharFormat> formats_;
 };
 
+// Brings the lines in view up to date before the pane paints them.
+class PaneHighlights::PaintWatch : public QObject {
+public:
+    explicit PaintWatch(PaneHighlights &highlights) : highlights_(highlights) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            highlights_.showLinesInView();
+        return false;
+    }
+
+private:
+    PaneHighlights &highlights_;
+};
+
 void PaneHighlights::Look::paint(const Paint &paint)
 {
     bold = bold || paint.bold;
@@ -75,11 +67,14 @@ void PaneHighlights::Look::paint(const Paint &paint)
         color = paint.color;
 }
 
-PaneHighlights::PaneHighlights(QTextDocument &document)
-    : document_(document),
-      edits_(QObject::connect(&document, &QTextDocument::contentsChange,
-                              [this](int position, int removed, int added) { follow(position, removed, added); }))
+PaneHighlights::PaneHighlights(QPlainTextEdit &pane)
+    : pane_(pane),
+      document_(*pane.document()),
+      edits_(QObject::connect(&document_, &QTextDocument::contentsChange,
+                              [this](int position, int removed, int added) { follow(position, removed, added); })),
+      paintWatch_(std::make_unique<PaintWatch>(*this))
 {
+    pane.viewport()->installEventFilter(paintWatch_.get());
 }
 
 PaneHighlights::~PaneHighlights()
@@ -87,50 +82,85 @@ PaneHighlights::~PaneHighlights()
     QObject::disconnect(edits_);
 }
 
-void PaneHighlights::add(const std::vector<Paint> &paints)
+void PaneHighlights::add(const std::vector<Paint> &paints, const QStringList &lines)
 {
+    // A line's bounds: `end` is the position of its line break.
+    struct Bounds {
+        int start;
+        int end;
+    };
+    std::vector<Bounds> bounds;
+    bounds.reserve(lines.size());
+    for (int start = 0; const QString &line : lines) {
+        bounds.push_back({start, start + static_cast<int>(line.size())});
+        start = bounds.back().end + 1;
+    }
+    if (bounds.empty())
+        return;
+
     // The paints cut at line breaks, each with its line.
     struct Piece {
-        Line line;
+        int line;
         int start;
         int end;
         const Paint *paint;
     };
     std::vector<Piece> pieces;
     pieces.reserve(paints.size());
-    const int textEnd = document_.characterCount() - 1;
-    Lines lines(document_);
+    const int textEnd = bounds.back().end;
+    // The analysis paints in text order, so the line is mostly the last one or the next.
+    int line = 0;
+    const auto lineHolding = [&](int position) {
+        const auto holds = [&](int index) { return position >= bounds[index].start && position <= bounds[index].end; };
+        if (holds(line))
+            return line;
+        if (line + 1 < static_cast<int>(bounds.size()) && holds(line + 1))
+            return ++line;
+        const auto after = std::upper_bound(bounds.cbegin(), bounds.cend(), position,
+                                            [](int p, const Bounds &b) { return p < b.start; });
+        line = static_cast<int>(after - bounds.cbegin()) - 1;
+        return line;
+    };
     for (const Paint &paint : paints) {
         if (!paint.bold && paint.color == 0)
             continue;
         const int end = std::min(paint.start + paint.length, textEnd);
         for (int start = std::max(paint.start, 0); start < end;) {
-            const Line &line = lines.holding(start);
-            if (start < line.end)
-                pieces.push_back({line, start, std::min(end, line.end), &paint});
-            start = line.end + 1;
+            const int index = lineHolding(start);
+            const Bounds &holding = bounds[index];
+            if (start < holding.end)
+                pieces.push_back({index, start, std::min(end, holding.end), &paint});
+            start = holding.end + 1;
         }
     }
     if (pieces.empty())
         return;
-    // The analysis paints line by line; the order within a line is what counts.
-    const auto byLine = [](const Piece &a, const Piece &b) { return a.line.start < b.line.start; };
+    // The order within a line is what counts.
+    const auto byLine = [](const Piece &a, const Piece &b) { return a.line < b.line; };
     if (!std::is_sorted(pieces.begin(), pieces.end(), byLine))
         std::stable_sort(pieces.begin(), pieces.end(), byLine);
 
     std::vector<Span> merged;
     merged.reserve(spans_.size() + pieces.size());
-    std::vector<Line> paintedLines;
     auto old = spans_.cbegin();
     std::vector<Look> looks;
     for (auto piece = pieces.cbegin(); piece != pieces.cend();) {
-        const Line line = piece->line;
+        const Bounds line = bounds[piece->line];
         while (old != spans_.cend() && old->start < line.start)
             merged.push_back(*old++);
+        const bool alone = (piece + 1 == pieces.cend() || (piece + 1)->line != piece->line)
+                           && (old == spans_.cend() || old->start >= line.end);
+        if (alone) {
+            Look look;
+            look.paint(*piece->paint);
+            merged.push_back({piece->start, piece->end, look});
+            ++piece;
+            continue;
+        }
         looks.assign(line.end - line.start, Look{});
         for (; old != spans_.cend() && old->start < line.end; ++old)
             std::fill(looks.begin() + (old->start - line.start), looks.begin() + (old->end - line.start), old->look);
-        for (; piece != pieces.cend() && piece->line.start == line.start; ++piece) {
+        for (const int paintedLine = piece->line; piece != pieces.cend() && piece->line == paintedLine; ++piece) {
             for (int position = piece->start; position < piece->end; ++position)
                 looks[position - line.start].paint(*piece->paint);
         }
@@ -142,39 +172,34 @@ void PaneHighlights::add(const std::vector<Paint> &paints)
                 merged.push_back({line.start + run, line.start + runEnd, looks[run]});
             run = runEnd;
         }
-        paintedLines.push_back(line);
     }
     merged.insert(merged.end(), old, spans_.cend());
     spans_ = std::move(merged);
-
-    // Only painted lines get formats: a layout made for every line would cost memory for nothing.
-    Formats formats;
-    SpanIterator span = spans_.cbegin();
-    for (const Line &line : paintedLines) {
-        span = std::lower_bound(span, spans_.cend(), line.start, [](const Span &s, int p) { return s.start < p; });
-        span = showLine(line, span, formats);
-    }
-    document_.markContentsDirty(paintedLines.front().start, paintedLines.back().end + 1 - paintedLines.front().start);
+    ++generation_;
+    showLinesInView();
 }
 
 void PaneHighlights::clear()
 {
-    if (spans_.empty())
-        return;
-    const std::vector<Span> shown = std::move(spans_);
     spans_.clear();
-    Lines lines(document_);
+    ++generation_;
+    if (!anyLineShown_)
+        return;
+    anyLineShown_ = false;
+    // Lines shown once keep their formats until now, in view or not.
     int from = -1;
     int to = -1;
-    for (const Span &span : shown) {
-        if (span.start <= to)
+    for (QTextBlock block = document_.firstBlock(); block.isValid(); block = block.next()) {
+        if (block.userState() < 0)
             continue;
-        const Line &line = lines.holding(span.start);
-        line.block.layout()->clearFormats();
+        block.setUserState(-1);
+        block.layout()->clearFormats();
+        const Line line = Line::of(block);
         from = from < 0 ? line.start : from;
-        to = line.end;
+        to = line.end + 1;
     }
-    document_.markContentsDirty(from, to + 1 - from);
+    if (from >= 0)
+        document_.markContentsDirty(from, to - from);
 }
 
 void PaneHighlights::follow(int position, int removed, int added)
@@ -213,23 +238,52 @@ void PaneHighlights::follow(int position, int removed, int added)
     }
     spans_.insert(spans_.erase(first, after), cut.begin(), cut.end());
 
-    // Lines between the first and the last hold only new text, which has no formats yet.
+    // Lines between the first and the last hold only new text, which has no
+    // formats yet; the lines the edit brings into view are shown when painted.
     Formats formats;
-    const auto firstSpanOf = [this](const Line &line) {
-        return std::lower_bound(spans_.cbegin(), spans_.cend(), line.start,
-                                [](const Span &s, int p) { return s.end <= p; });
-    };
-    showLine(firstLine, firstSpanOf(firstLine), formats);
+    showLine(firstLine, formats);
     if (!onOneLine)
-        showLine(lastLine, firstSpanOf(lastLine), formats);
+        showLine(lastLine, formats);
     document_.markContentsDirty(firstLine.start, lastLine.end + 1 - firstLine.start);
 }
 
-PaneHighlights::SpanIterator PaneHighlights::showLine(const Line &line, SpanIterator span, Formats &formats)
+void PaneHighlights::showLinesInView()
 {
+    if (spans_.empty() && !anyLineShown_)
+        return;
+    const QTextBlock top = pane_.cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock bottom = pane_.cursorForPosition(QPoint(0, pane_.viewport()->height())).block();
+    Formats formats;
+    int from = -1;
+    int to = -1;
+    for (QTextBlock block = top; block.isValid(); block = block.next()) {
+        if (block.userState() != generation_) {
+            const Line line = Line::of(block);
+            const bool hadFormats = block.userState() >= 0;
+            showLine(line, formats);
+            if (hadFormats || block.userState() >= 0) {
+                from = from < 0 ? line.start : from;
+                to = line.end + 1;
+            }
+        }
+        if (block == bottom)
+            break;
+    }
+    if (from >= 0)
+        document_.markContentsDirty(from, to - from);
+}
+
+void PaneHighlights::showLine(const Line &line, Formats &formats)
+{
+    auto span = std::lower_bound(spans_.cbegin(), spans_.cend(), line.start,
+                                 [](const Span &s, int p) { return s.end <= p; });
     QList<QTextLayout::FormatRange> ranges;
     for (; span != spans_.cend() && span->start < line.end; ++span)
         ranges.append({span->start - line.start, span->end - span->start, formats.of(span->look)});
-    line.block.layout()->setFormats(ranges);
-    return span;
+    QTextBlock block = line.block;
+    if (ranges.isEmpty() && block.userState() < 0)
+        return;
+    block.layout()->setFormats(ranges);
+    block.setUserState(ranges.isEmpty() ? -1 : generation_);
+    anyLineShown_ = anyLineShown_ || !ranges.isEmpty();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QPlainTextEdit;
+class QTextBlock;
 class QTextDocument;
 
 // The analysis's bold and colours over the pane's text. They are for display
@@ -13,6 +17,9 @@ class QTextDocument;
 // for a whole run. They follow the text through edits: a range loses what is
 // deleted from it, grows by what is typed inside it, and goes with the text it
 // covers when the text is replaced.
+//
+// Only the lines the pane shows get their formats, just before they are
+// painted, so a run over a long text costs about the same as over a screenful.
 class PaneHighlights {
 public:
     // One highlight of the analysis: bold is added, a colour other than 0
@@ -24,14 +31,15 @@ public:
         int32_t color;
     };
 
-    explicit PaneHighlights(QTextDocument &document);
+    explicit PaneHighlights(QPlainTextEdit &pane);
     ~PaneHighlights();
     PaneHighlights(const PaneHighlights &) = delete;
     PaneHighlights &operator=(const PaneHighlights &) = delete;
 
     // Shows the paints in the order given over what is shown already: the later
-    // colour wins, bold accumulates.
-    void add(const std::vector<Paint> &paints);
+    // colour wins, bold accumulates. `lines` are the text's lines as the
+    // document holds them now (one per block), which bound the paints.
+    void add(const std::vector<Paint> &paints, const QStringList &lines);
     void clear();
 
 private:
@@ -51,17 +59,24 @@ private:
     };
 
     struct Line;
-    class Lines;
     class Formats;
-    using SpanIterator = std::vector<Span>::const_iterator;
+    class PaintWatch;
 
     void follow(int position, int removed, int added);
-    // Gives the line's layout the formats of its spans, the first of which is
-    // at or after `span`; returns the span after them.
-    SpanIterator showLine(const Line &line, SpanIterator span, Formats &formats);
+    // Gives the lines in view the formats of their spans where they lack them.
+    void showLinesInView();
+    // Gives the line's layout the formats of its spans, whatever it had.
+    void showLine(const Line &line, Formats &formats);
 
+    QPlainTextEdit &pane_;
     QTextDocument &document_;
     // In text order, not overlapping.
     std::vector<Span> spans_;
+    // A line's user state holds the generation of the spans its layout shows
+    // (-1: none); a new set of spans makes every line's formats out of date.
+    int generation_ = 0;
+    // Whether some line's layout may hold formats, which clearing must remove.
+    bool anyLineShown_ = false;
     QMetaObject::Connection edits_;
+    std::unique_ptr<PaintWatch> paintWatch_;
 };
