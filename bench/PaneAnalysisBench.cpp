@@ -92,8 +92,7 @@ void BM_PaneScrollAfterRun(benchmark::State &state)
             shown.pane.viewport()->repaint();
         }
     }
-    state.counters["ms_per_jump"] = benchmark::Counter(
-        Jumps / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["jumps_per_s"] = benchmark::Counter(Jumps, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PaneScrollAfterRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 

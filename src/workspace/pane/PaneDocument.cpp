@@ -58,7 +58,18 @@ void PaneDocument::endHighlights()
 
 const QStringList &PaneDocument::textLines() const
 {
-    if (!lines_)
-        lines_ = pane_.document()->toRawText().split(QChar::ParagraphSeparator);
+    if (!lines_) {
+        const QString text = pane_.document()->toRawText();
+        QStringList lines;
+        lines.reserve(pane_.document()->blockCount());
+        for (qsizetype start = 0;;) {
+            const qsizetype end = text.indexOf(QChar::ParagraphSeparator, start);
+            lines.append(text.sliced(start, (end < 0 ? text.size() : end) - start));
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        lines_ = std::move(lines);
+    }
     return *lines_;
 }

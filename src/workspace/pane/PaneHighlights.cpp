@@ -108,14 +108,17 @@ void PaneHighlights::add(const std::vector<Paint> &paints, const QStringList &li
     std::vector<Piece> pieces;
     pieces.reserve(paints.size());
     const int textEnd = bounds.back().end;
-    // The analysis paints in text order, so the line is mostly the last one or the next.
+    // The analysis paints in text order, so the line is mostly the last one or a little further.
     int line = 0;
     const auto lineHolding = [&](int position) {
-        const auto holds = [&](int index) { return position >= bounds[index].start && position <= bounds[index].end; };
-        if (holds(line))
-            return line;
-        if (line + 1 < static_cast<int>(bounds.size()) && holds(line + 1))
-            return ++line;
+        constexpr int LongestWalk = 64;
+        if (position >= bounds[line].start) {
+            const int last = std::min(line + LongestWalk, static_cast<int>(bounds.size()) - 1);
+            while (line < last && position > bounds[line].end)
+                ++line;
+            if (position <= bounds[line].end)
+                return line;
+        }
         const auto after = std::upper_bound(bounds.cbegin(), bounds.cend(), position,
                                             [](int p, const Bounds &b) { return p < b.start; });
         line = static_cast<int>(after - bounds.cbegin()) - 1;
