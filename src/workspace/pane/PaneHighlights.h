@@ -8,7 +8,6 @@
 #include <vector>
 
 class QPlainTextEdit;
-class QTextBlock;
 class QTextDocument;
 
 // The analysis's bold and colours over the pane's text. They are for display
@@ -18,8 +17,9 @@ class QTextDocument;
 // deleted from it, grows by what is typed inside it, and goes with the text it
 // covers when the text is replaced.
 //
-// Only the lines the pane shows get their formats, just before they are
-// painted, so a run over a long text costs about the same as over a screenful.
+// Only the lines in view get their formats, when a run ends and again just
+// before the pane paints them, so showing a run over a long text costs about
+// what it costs over a screenful.
 class PaneHighlights {
 public:
     // One highlight of the analysis: bold is added, a colour other than 0
