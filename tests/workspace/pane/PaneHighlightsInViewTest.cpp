@@ -3,6 +3,11 @@
 // the colours of the latest analysis and no others.
 #include "PaneLook.h"
 
+#include "analysis/AnalysisEngine.h"
+#include "analysis/Keyword.h"
+#include "analysis/ScriptTemplate.h"
+#include "analysis/TextDocument.h"
+#include "analysis/TextFile.h"
 #include "uikit/ColorValue.h"
 #include "workspace/pane/DeviceTextAppender.h"
 #include "workspace/pane/PaneDocument.h"
@@ -196,6 +201,52 @@ TEST_F(PaneHighlightsInView, ALineTakingThePlaceOfADeletedOneKeepsItsOwnLook)
     EXPECT_EQ(pixelsOfColour(5, Red), 0);
     EXPECT_EQ(LookAt(pane, WordStart(5)), CharLook{});
     EXPECT_GT(pixelsOfColour(3, Red), 0);
+}
+
+// The sample under the default template, looked at a page at a time from the
+// top to the end: every character in view looks as the run painted it.
+TEST(PaneSampleInView, EveryPageShowsWhatTheRunPainted)
+{
+    ConfigPane pane;
+    pane.resize(500, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.setConfigurationText(
+        ReadTextFile(QStringLiteral(TESSALY_DATA_DIR "/Sample/LA_World_Trade_Center_Core_Switch_Config.txt")));
+    const QString text = pane.configurationText();
+    const QString defaultTemplate = QStringLiteral(TESSALY_DATA_DIR "/DefaultScript/DefaultScript.txt");
+    TextDocument reference(text);
+    ReadScriptTemplate(defaultTemplate);
+    ApplyKeywords(reference);
+    PaneDocument document(pane);
+    ReadScriptTemplate(defaultTemplate);
+    ApplyKeywords(document);
+    ResetKeywordTable();
+    pane.selectRange(0, 0);
+
+    std::vector<CharLook> expected(text.size());
+    for (const TextDocument::Highlight &h : reference.highlights()) {
+        for (int p = h.start; p < h.start + h.length; ++p) {
+            expected[p].bold = expected[p].bold || h.bold;
+            if (h.color != 0)
+                expected[p].color = ColorFromValue(h.color);
+        }
+    }
+    ASSERT_FALSE(reference.highlights().empty());
+
+    QScrollBar &bar = *pane.verticalScrollBar();
+    int pages = 0;
+    for (int top = 0; top <= bar.maximum(); top += bar.pageStep(), ++pages) {
+        bar.setValue(top);
+        pane.viewport()->grab();
+        const QTextBlock first = pane.cursorForPosition(QPoint(0, 0)).block();
+        const QTextBlock last = pane.cursorForPosition(QPoint(0, pane.viewport()->height() - 1)).block();
+        for (QTextBlock line = first; line.isValid() && line.blockNumber() <= last.blockNumber(); line = line.next()) {
+            for (int p = line.position(); p < line.position() + line.length() - 1; ++p)
+                ASSERT_EQ(LookAt(pane, p), expected[p]) << "page at line " << top << ", position " << p;
+        }
+    }
+    EXPECT_GT(pages, 10);
 }
 
 } // namespace
