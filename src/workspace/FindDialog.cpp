@@ -68,3 +68,8 @@ bool FindDialog::wholeWord() const
 {
     return WholeWordChk->isChecked();
 }
+
+bool FindDialog::searchUp() const
+{
+    return UpBtn->isChecked();
+}

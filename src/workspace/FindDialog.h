@@ -7,8 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The modeless find dialog `CfFindDialog`. The direction is offered as users
-// know it from other editors, but a search always runs forward.
+// The modeless find dialog `CfFindDialog`.
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +17,7 @@ public:
     void setSearchText(const QString &text);
     bool matchCase() const;
     bool wholeWord() const;
+    bool searchUp() const;
 
     QLineEdit *FindText;
     QCheckBox *MatchCaseChk;

@@ -193,6 +193,10 @@ void TMainForm::addCloseStep(std::function<void()> step)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (!MayDiscardPaneEdits()) {
+        event->ignore();
+        return;
+    }
     for (const auto &step : closeSteps_) {
         try {
             step();
@@ -215,8 +219,20 @@ Document &TMainForm::analysisDocument()
     return *analysisDocument_;
 }
 
+bool TMainForm::MayDiscardPaneEdits()
+{
+    // Set by typing, pasting and terminal output; cleared when a text is opened, loaded or saved.
+    if (!MyConf->document()->isModified())
+        return true;
+    // "No" comes first: it is what closing the question answers, and it keeps the text.
+    return AskQuestion(tr("The configuration in the pane has changed: discard the changes?"),
+                       {tr("&No"), tr("&Yes")}) == 1;
+}
+
 void TMainForm::OpenConfClick()
 {
+    if (!MayDiscardPaneEdits())
+        return;
     const QString path = ActiveChoosers().openFileName(this, tr("Open Configuration Document"), QString());
     if (!path.isEmpty())
         LoadConfigurationFile(path);
@@ -262,17 +278,30 @@ void TMainForm::SearchConfClick()
 void TMainForm::FindNextClick()
 {
     const QString text = CfFindDialog->searchText();
+    const FindDirection direction = CfFindDialog->searchUp() ? FindDirection::Up : FindDirection::Down;
     QTextCursor caret = MyConf->textCursor();
     if (caret.hasSelection()) {
-        // Start one past the current hit so the same hit is not found again.
-        caret.setPosition(caret.selectionStart() + 1);
+        // Down starts one past the current hit and Up before it, so the same hit is not found again.
+        caret.setPosition(caret.selectionStart() + (direction == FindDirection::Down ? 1 : 0));
         MyConf->setTextCursor(caret);
     }
-    const int found = FindText(*MyConf->document(), text, caret.position(), CfFindDialog->matchCase(),
-                               CfFindDialog->wholeWord());
+    const auto find = [&](int from) {
+        return FindText(*MyConf->document(), text, from, CfFindDialog->matchCase(), CfFindDialog->wholeWord(),
+                        direction);
+    };
+    int found = find(caret.position());
     if (found < 0) {
-        ShowMessage(tr("End of document reached."));
-        return;
+        const bool up = direction == FindDirection::Up;
+        const int wrapped = find(up ? MyConf->document()->characterCount() : 0);
+        if (wrapped < 0) {
+            ShowMessage(up ? tr("Beginning of document reached.") : tr("End of document reached."));
+            return;
+        }
+        const QString question = up ? tr("Beginning of document reached. Continue from the end?")
+                                    : tr("End of document reached. Continue from the beginning?");
+        if (AskQuestion(question, {tr("&Yes"), tr("&No")}) != 0)
+            return;
+        found = wrapped;
     }
     MyConf->selectRange(found, static_cast<int>(text.size()));
     MyConf->setFocus();
@@ -280,6 +309,8 @@ void TMainForm::FindNextClick()
 
 void TMainForm::CloseAllClick()
 {
+    if (!MayDiscardPaneEdits())
+        return;
     MyTree->removeAllNodes();
     MyConf->clearConfiguration();
     TopologyMap->clearPicture();
@@ -290,6 +321,8 @@ void TMainForm::CloseAllClick()
 
 void TMainForm::SampleClick()
 {
+    if (!MayDiscardPaneEdits())
+        return;
     LoadConfigurationFile(programFolder_ + SampleConfiguration);
     TopologyMap->showPicture(programFolder_ + SampleTopology);
     ReadScriptTemplate(DefaultScriptPath(programFolder_));
@@ -340,6 +373,8 @@ void TMainForm::AuditBackupsClick()
 
 void TMainForm::OpenAuditedCell(const AuditedCell &cell)
 {
+    if (!MayDiscardPaneEdits())
+        return;
     MyConf->clearConfiguration();
     MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));
     // Without stored bytes the view keeps the picture it shows, as loading a record does.

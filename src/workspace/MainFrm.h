@@ -51,11 +51,16 @@ public:
     void AuditBackupsClick();
     void AboutClick();
 
+    // Whether a command may replace or close the pane's text: true when the text
+    // is as opened, loaded or saved, otherwise what the user answers when asked.
+    bool MayDiscardPaneEdits();
+
     // Replaces the pane's text by a file's, as Open Configuration Document does.
     void LoadConfigurationFile(const QString &path);
 
-    // Shows an audited record as the Load dialog does, runs the analysis with
-    // the template that audited it and selects the cell's rule in the tree.
+    // Shows an audited record as the Load dialog does (asking first about edits
+    // in the pane), runs the analysis with the template that audited it and
+    // selects the cell's rule in the tree.
     void OpenAuditedCell(const AuditedCell &cell);
 
     // The pane as the analysis reads and highlights it.

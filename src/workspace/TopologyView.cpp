@@ -2,8 +2,9 @@
 
 #include "workspace/TopologyPicture.h"
 
+#include <QAction>
 #include <QImageReader>
-#include <QPixmap>
+#include <QLabel>
 
 namespace {
 
@@ -19,13 +20,22 @@ QByteArray DecoderFor(const QString &path)
 
 } // namespace
 
-TopologyView::TopologyView(QWidget *parent) : QLabel(parent)
+TopologyView::TopologyView(QWidget *parent)
+    : QScrollArea(parent), ZoomToFit(new QAction(tr("&Zoom to Fit"), this)), shown_(new QLabel)
 {
     setObjectName(QStringLiteral("TopologyMap"));
+    setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The picture never stretches the window: what does not fit is clipped.
+    shown_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidget(shown_);
+    // The picture never stretches the window: what does not fit is scrolled to.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setMinimumSize(0, 0);
+
+    ZoomToFit->setCheckable(true);
+    connect(ZoomToFit, &QAction::toggled, this, &TopologyView::showAtChosenSize);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(ZoomToFit);
 }
 
 void TopologyView::showPicture(const QString &path)
@@ -41,15 +51,47 @@ void TopologyView::showPicture(const QString &path)
     }
     if (picture.isNull())
         throw PictureError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()));
-    setPixmap(QPixmap::fromImage(picture));
+    picture_ = QPixmap::fromImage(picture);
+    showAtChosenSize();
 }
 
 void TopologyView::clearPicture()
 {
-    clear();
+    picture_ = QPixmap();
+    showAtChosenSize();
 }
 
 bool TopologyView::hasPicture() const
 {
-    return !pixmap().isNull();
+    return !picture_.isNull();
+}
+
+QSize TopologyView::shownSize() const
+{
+    return shown_->size();
+}
+
+void TopologyView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (ZoomToFit->isChecked())
+        showAtChosenSize();
+}
+
+void TopologyView::showAtChosenSize()
+{
+    if (picture_.isNull()) {
+        shown_->clear();
+        shown_->resize(0, 0);
+        return;
+    }
+    // The room without scroll bars: a fitted picture needs none.
+    const QSize room = maximumViewportSize();
+    const bool shrink = ZoomToFit->isChecked() && !room.isEmpty() &&
+                        (picture_.width() > room.width() || picture_.height() > room.height());
+    // Only shrunk: enlarging a small map would only blur it.
+    const QPixmap drawn =
+        shrink ? picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation) : picture_;
+    shown_->setPixmap(drawn);
+    shown_->resize(drawn.size());
 }

@@ -1,10 +1,15 @@
 #pragma once
 
-#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
 
-// The topology picture `TopologyMap`: one picture at its natural size from the
-// top-left corner, clipped to the view.
-class TopologyView : public QLabel {
+class QAction;
+class QLabel;
+
+// The topology picture `TopologyMap`: one picture from the top-left corner at
+// its natural size, scrolled when larger than the view, or, with "Zoom to Fit"
+// (the view's context menu), shrunk to fit the view whole.
+class TopologyView : public QScrollArea {
     Q_OBJECT
 public:
     explicit TopologyView(QWidget *parent = nullptr);
@@ -15,4 +20,19 @@ public:
     void showPicture(const QString &path);
     void clearPicture();
     bool hasPicture() const;
+    // The picture at its natural size; null when none is shown.
+    QPixmap pixmap() const { return picture_; }
+    // The size the picture is drawn at now.
+    QSize shownSize() const;
+
+    QAction *ZoomToFit;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showAtChosenSize();
+
+    QLabel *shown_;
+    QPixmap picture_;
 };

@@ -176,7 +176,10 @@ TEST_F(SshShell, TheProgramsEndEndsTheSessionTellingTheDevice)
     ASSERT_TRUE(program->SSHForm->Terminal().isActive()) << captured.messages.join(" | ").toStdString();
     ASSERT_TRUE(eventually([&] { return server.runningCommands() == 1; }));
 
-    program->MainForm->close();
+    // Output the device sent by now is text worth keeping, so closing may ask first.
+    QuestionAnswers discard;
+    discard.answers.push_back([](const QStringList &) { return 1; });  // Yes
+    EXPECT_TRUE(program->MainForm->close());
     program.reset();
     EXPECT_TRUE(eventually([&] { return receivedDisconnects() == 1; })) << server.log().toStdString();
     EXPECT_TRUE(eventually([&] { return server.runningCommands() == 0; }));

@@ -12,6 +12,7 @@
 #include "workspace/TopologyPicture.h"
 #include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/pane/DeviceTextAppender.h"
 #include "workspace/pane/FindText.h"
 #include "UiCapture.h"
 #include "pane/PaneLook.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -30,6 +33,9 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +69,7 @@ protected:
 
     QTemporaryDir scratch;
     MessageCapture captured;
+    QuestionAnswers questions;
     ModalAnswers modal;
     ScriptedChoosers choosers;
     ProgramWindows windows;
@@ -359,7 +366,7 @@ TEST_P(FirstTreeNavigationAfterTheSample, ShowsTheChosenLine)
     expectChosenLineShown();
 }
 
-TEST_F(MainFormTest, FindNextWalksEveryHitThenReportsTheEnd)
+TEST_F(MainFormTest, FindNextWalksEveryHitThenOffersToWrap)
 {
     pane().setConfigurationText("vlan 1\nVLAN 2\nvlans 3\nvlan 4");
     form().SearchConfClick();
@@ -375,19 +382,183 @@ TEST_F(MainFormTest, FindNextWalksEveryHitThenReportsTheEnd)
         find.MatchCaseChk->setChecked(step.matchCase);
         find.WholeWordChk->setChecked(step.wholeWord);
         pane().selectRange(0, 0);
-        captured.messages.clear();
+        questions.asked.clear();
+        questions.answers.push_back([](const QStringList &) { return 1; });  // No
         QList<int> hits;
-        for (int i = 0; i < 10 && captured.messages.isEmpty(); ++i) {
+        for (int i = 0; i < 10 && questions.asked.isEmpty(); ++i) {
             form().FindNextClick();
-            if (captured.messages.isEmpty())
+            if (questions.asked.isEmpty())
                 hits << pane().textCursor().selectionStart();
         }
         EXPECT_EQ(hits, step.hits);
-        EXPECT_EQ(captured.messages, QStringList{"End of document reached."});
+        EXPECT_EQ(questions.asked, QStringList{"End of document reached. Continue from the beginning?"});
         EXPECT_EQ(pane().textCursor().position(), step.hits.last() + 1);
         EXPECT_FALSE(pane().textCursor().hasSelection());
     }
+    EXPECT_TRUE(captured.messages.isEmpty());
 }
+
+struct FindCase {
+    const char *name;
+    QString text;
+    bool up;
+    int selectionStart, selectionLength;  // where the last find or the user left the caret
+    int wrapAnswer;                        // 0 Yes, 1 No, when asked
+    int hit;                               // -1: nothing selected afterwards
+    QString asked;
+    QString message;
+
+    friend std::ostream &operator<<(std::ostream &out, const FindCase &row) { return out << row.name; }
+};
+
+class MainFormFindTest : public MainFormTest, public ::testing::WithParamInterface<FindCase> {};
+
+// Hits of "vlan" start at 0, 7, 14 and 22.
+TEST_P(MainFormFindTest, FindNextSearchesTheChosenDirectionThenOffersTheOtherEnd)
+{
+    const FindCase &row = GetParam();
+    pane().setConfigurationText("vlan 1\nVLAN 2\nvlans 3\nvlan 4");
+    pane().selectRange(row.selectionStart, row.selectionLength);
+    FindDialog &find = *form().CfFindDialog;
+    find.setSearchText(row.text);
+    (row.up ? find.UpBtn : find.DownBtn)->setChecked(true);
+    questions.answers.push_back([answer = row.wrapAnswer](const QStringList &offered) {
+        EXPECT_EQ(offered, (QStringList{"&Yes", "&No"}));
+        return answer;
+    });
+
+    QTest::mouseClick(find.FindNextBtn, Qt::LeftButton);
+
+    EXPECT_EQ(questions.asked, row.asked.isEmpty() ? QStringList{} : QStringList{row.asked});
+    EXPECT_EQ(captured.messages, row.message.isEmpty() ? QStringList{} : QStringList{row.message});
+    if (row.hit >= 0) {
+        EXPECT_EQ(pane().textCursor().selectionStart(), row.hit);
+        EXPECT_EQ(pane().textCursor().selectedText().toLower(), row.text);
+    } else {
+        EXPECT_FALSE(pane().textCursor().hasSelection());
+    }
+}
+
+const QString EndQuestion = "End of document reached. Continue from the beginning?";
+const QString BeginningQuestion = "Beginning of document reached. Continue from the end?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, MainFormFindTest,
+    ::testing::Values(FindCase{"UpFindsTheTextAboveTheCaret", "vlan", true, 22, 0, 0, 14, {}, {}},
+                      FindCase{"UpFromAHitFindsTheOneBefore", "vlan", true, 14, 4, 0, 7, {}, {}},
+                      FindCase{"DownFromAHitFindsTheOneAfter", "vlan", false, 7, 4, 0, 14, {}, {}},
+                      FindCase{"DownPastTheLastHitWrapsOnYes", "vlan", false, 22, 4, 0, 0, EndQuestion, {}},
+                      FindCase{"DownPastTheLastHitStaysOnNo", "vlan", false, 22, 4, 1, -1, EndQuestion, {}},
+                      FindCase{"UpBeforeTheFirstHitWrapsOnYes", "vlan", true, 0, 4, 0, 22, BeginningQuestion, {}},
+                      FindCase{"UpBeforeTheFirstHitStaysOnNo", "vlan", true, 0, 0, 1, -1, BeginningQuestion, {}},
+                      FindCase{"DownWithNoHitAnywhere", "router", false, 0, 0, 0, -1, {}, "End of document reached."},
+                      FindCase{"UpWithNoHitAnywhere", "router", true, 22, 0, 0, -1, {},
+                               "Beginning of document reached."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+const QString DiscardQuestion = "The configuration in the pane has changed: discard the changes?";
+
+class MainFormDiscardTest;
+
+struct DiscardCase {
+    const char *name;
+    std::function<void(MainFormDiscardTest &)> command;
+    std::function<bool(MainFormDiscardTest &)> wentOn;
+
+    friend std::ostream &operator<<(std::ostream &out, const DiscardCase &row) { return out << row.name; }
+};
+
+class MainFormDiscardTest : public MainFormTest, public ::testing::WithParamInterface<std::tuple<DiscardCase, bool>> {
+public:
+    using MainFormTest::choosers;
+    using MainFormTest::form;
+    using MainFormTest::modal;
+    using MainFormTest::pane;
+    using MainFormTest::writeFile;
+};
+
+TEST_P(MainFormDiscardTest, AnEditedPaneIsReplacedOrClosedOnlyAfterYes)
+{
+    const auto &[row, yes] = GetParam();
+    pane().setConfigurationText("hostname core1\n");
+    pane().moveCaretToEnd();
+    QTest::keyClicks(&pane(), "interface Vlan1");
+    questions.answers.push_back([yes = yes](const QStringList &offered) {
+        EXPECT_EQ(offered, (QStringList{"&No", "&Yes"}));
+        return yes ? 1 : 0;
+    });
+
+    row.command(*this);
+
+    EXPECT_EQ(questions.asked, QStringList{DiscardQuestion});
+    EXPECT_EQ(row.wentOn(*this), yes);
+    if (!yes) {
+        EXPECT_EQ(pane().configurationText(), "hostname core1\ninterface Vlan1");
+        EXPECT_TRUE(form().isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MainFormDiscardTest,
+    ::testing::Combine(
+        ::testing::Values(
+            DiscardCase{"Open",
+                        [](MainFormDiscardTest &test) {
+                            test.choosers.files = {test.writeFile("opened.txt", "hostname opened\n")};
+                            test.form().OpenConfClick();
+                        },
+                        [](MainFormDiscardTest &test) { return test.pane().configurationText() == "hostname opened\n"; }},
+            DiscardCase{"Load", [](MainFormDiscardTest &test) { test.form().LoadConf->trigger(); },
+                        [](MainFormDiscardTest &test) { return test.modal.shown.contains("TSelectDbForm"); }},
+            DiscardCase{"Sample", [](MainFormDiscardTest &test) { test.form().SampleClick(); },
+                        [](MainFormDiscardTest &test) {
+                            return test.pane().configurationText().contains("LA-WTC-CORE-01");
+                        }},
+            DiscardCase{"CloseAll", [](MainFormDiscardTest &test) { test.form().CloseAllClick(); },
+                        [](MainFormDiscardTest &test) { return test.pane().document()->isEmpty(); }},
+            DiscardCase{"Exit", [](MainFormDiscardTest &test) { test.form().Exit->trigger(); },
+                        [](MainFormDiscardTest &test) { return !test.form().isVisible(); }}),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Yes" : "No");
+    });
+
+struct EditCase {
+    const char *name;
+    std::function<void(ConfigPane &)> change;
+    bool asks;
+
+    friend std::ostream &operator<<(std::ostream &out, const EditCase &row) { return out << row.name; }
+};
+
+class MainFormEditTest : public MainFormTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(MainFormEditTest, OnlyAChangedTextIsWorthAQuestion)
+{
+    form().SampleClick();  // opened and analysed: highlighting changes no text
+    GetParam().change(pane());
+    questions.answers.push_back([](const QStringList &) { return 1; });
+
+    form().CloseAllClick();
+
+    EXPECT_EQ(questions.asked, GetParam().asks ? QStringList{DiscardQuestion} : QStringList{});
+    EXPECT_TRUE(pane().document()->isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MainFormEditTest,
+    ::testing::Values(EditCase{"AsOpenedAndAnalysed", [](ConfigPane &) {}, false},
+                      EditCase{"Typed", [](ConfigPane &pane) { QTest::keyClicks(&pane, "no shutdown"); }, true},
+                      EditCase{"TypedAndUndone",
+                               [](ConfigPane &pane) {
+                                   QTest::keyClicks(&pane, "x");
+                                   QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+                               },
+                               false},
+                      EditCase{"DeviceOutput",
+                               [](ConfigPane &pane) { DeviceTextAppender(pane).append("core1#show version\r\n"); },
+                               true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, FindTakesThePanesSelectionAsItsText)
 {

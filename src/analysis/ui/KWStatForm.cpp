@@ -3,6 +3,8 @@
 #include "analysis/Keyword.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/GridCells.h"
+#include "uikit/GridRowsCopy.h"
+#include "uikit/GrowingColumns.h"
 #include "uikit/Modal.h"
 
 #include <QHeaderView>
@@ -10,11 +12,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 enum Column { IdColumn, NameColumn, SumColumn, ColumnCount };
 
-constexpr int ColumnWidths[ColumnCount] = {64, 103, 96};
+const std::vector<int> ColumnWidths = {64, 103, 96};
 
 } // namespace
 
@@ -22,16 +26,19 @@ TKWStatForm::TKWStatForm(QWidget *parent)
     : QDialog(parent), KWStatGrid(new QTableWidget(0, ColumnCount, this)), Ok(new QPushButton(QStringLiteral("&Ok"), this))
 {
     setWindowTitle(QStringLiteral("Keyword Statistics"));
-    setFixedSize(265, 199);
+    // A long list is read more easily in a larger window.
+    resize(265, 199);
+    setMinimumSize(265, 199);
 
     KWStatGrid->setObjectName(QStringLiteral("KWStatGrid"));
     KWStatGrid->setHorizontalHeaderLabels(
         {QStringLiteral("id"), QStringLiteral("Keyword Name"), QStringLiteral("Sum")});
-    for (int column = 0; column < ColumnCount; ++column)
-        KWStatGrid->setColumnWidth(column, ColumnWidths[column]);
     KWStatGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GrowColumnsWithGrid(*KWStatGrid, ColumnWidths);
     KWStatGrid->verticalHeader()->hide();
     KWStatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KWStatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CopySelectedRowsOnCopyKeys(*KWStatGrid);
     KWStatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     KWStatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 

@@ -40,7 +40,8 @@ TModeSelection::TModeSelection(Document &document, Tree &tree, TSelfDefMode &sel
       Ok(NamedWidget<QPushButton>("Ok", QStringLiteral("&Ok")))
 {
     setWindowTitle(QStringLiteral("Mode Selection"));
-    setFixedSize(444, 146);
+    resize(444, 146);
+    setMinimumSize(444, 146);
 
     auto *modeLayout = new QVBoxLayout(ModeGrp);
     for (int index = 0; index < static_cast<int>(ModeCaptions.size()); ++index) {
@@ -64,36 +65,37 @@ QString TModeSelection::SelectedModeCaption() const
 
 void TModeSelection::OkClick()
 {
-    produceRules();
+    if (!produceRules()) {
+        // The user backed out: the tree and statistics keep the last run, and
+        // rules added before the cancel must not reach a later one.
+        ResetKeywordTable();
+        return;
+    }
     RunAnalysisAndReport(document_, tree_, SelectedModeCaption());
     accept();
 }
 
-void TModeSelection::produceRules()
+bool TModeSelection::produceRules()
 {
     switch (modeButtons_->checkedId()) {
     case DefaultMode:
         ReadScriptTemplate(DefaultScriptPath(programFolder_));
-        break;
+        return true;
     case SelfDefinedMode:
-        // However the editor was closed, the rules it holds are the run's.
-        selfDefMode_.ShowModal();
-        break;
+        return selfDefMode_.ShowModal() == QDialog::Accepted;
     case ImportScriptTemplate:
-        importScriptTemplate();
-        break;
+        return importScriptTemplate();
     }
+    return false;
 }
 
-void TModeSelection::importScriptTemplate()
+bool TModeSelection::importScriptTemplate()
 {
     const QString path = OpenScriptDialog();
-    if (path.isEmpty()) {
-        // A cancelled choice produces no rules, not the leftovers of a failed run.
-        ResetKeywordTable();
-        return;
-    }
+    if (path.isEmpty())
+        return false;
     ReadScriptTemplate(path);
+    return true;
 }
 
 QString TModeSelection::OpenScriptDialog()

@@ -24,7 +24,8 @@ public:
     QString SelectedModeCaption() const;
 
     // Produces the rules of the selected mode, runs the analysis and closes the
-    // dialog. An error of either step propagates and leaves the dialog open.
+    // dialog. An error of either step propagates and leaves the dialog open; a
+    // cancelled editor or chooser runs nothing and leaves it open too.
     void OkClick();
 
 protected:
@@ -33,8 +34,9 @@ protected:
 private:
     enum Mode { DefaultMode, SelfDefinedMode, ImportScriptTemplate };
 
-    void produceRules();
-    void importScriptTemplate();
+    // False when the user cancelled the editor or the chooser.
+    bool produceRules();
+    bool importScriptTemplate();
     // The open-file dialog for a template; empty when cancelled.
     QString OpenScriptDialog();
 

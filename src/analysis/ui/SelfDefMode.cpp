@@ -53,7 +53,7 @@ QPushButton *SmallButton(const char *objectName, const QString &caption)
 
 TSelfDefMode::TSelfDefMode(QWidget *parent)
     : QDialog(parent),
-      EntKW(NamedWidget<QLineEdit>("EntKW", QStringLiteral("(enter keyword here)"))),
+      EntKW(NamedWidget<QLineEdit>("EntKW")),
       ColorBtn(NamedWidget<QPushButton>("ColorBtn", QStringLiteral("&Color"))),
       AddBtn(NamedWidget<QPushButton>("AddBtn", QStringLiteral("&Add"))),
       BoldChk(NamedWidget<QCheckBox>("BoldChk", QStringLiteral("Bold"))),
@@ -69,7 +69,9 @@ TSelfDefMode::TSelfDefMode(QWidget *parent)
       Cancel(NamedWidget<QPushButton>("Cancel", QStringLiteral("Cance&l")))
 {
     setWindowTitle(QStringLiteral("Self Defined Mode"));
-    setFixedSize(443, 435);
+    resize(443, 435);
+    setMinimumSize(443, 435);
+    EntKW->setPlaceholderText(QStringLiteral("(enter keyword here)"));
     buildLayout();
     connectHandlers();
     setEntKWColor(SystemWindowTextColor);
@@ -144,11 +146,8 @@ bool TSelfDefMode::EntKWKeyPress(const QKeyEvent &event)
 {
     if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
         return false;
-    if (!EntKW->text().isEmpty()) {
-        KWList->addItem(EntKW->text());
-        EntKW->clear();
-    }
-    // Consumed either way: Enter in the field must not press a button of the dialog.
+    AddBtnClick();
+    // Consumed: Enter in the field must not also press a button of the dialog.
     return true;
 }
 

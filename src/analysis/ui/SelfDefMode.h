@@ -12,9 +12,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// The editor of self-defined keywords. Every "&Add" writes a rule straight into
-// KeywordTable; "&Ok" then keeps the names and the Duplicate flags the two lists
-// still hold.
+// The editor of self-defined keywords. Every "&Add" (or Enter in the keyword
+// field) writes a rule straight into KeywordTable; "&Ok" then keeps the names
+// and the Duplicate flags the two lists still hold.
 class TSelfDefMode : public QDialog {
     Q_OBJECT
 

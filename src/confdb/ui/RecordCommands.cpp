@@ -6,11 +6,16 @@
 
 #include <QAction>
 
+#include <functional>
+
 namespace {
 
-void ConnectPicker(QAction &command, TSelectDbForm &selectDbForm, TSelectDbForm::PickMode mode)
+void ConnectPicker(QAction &command, TSelectDbForm &selectDbForm, TSelectDbForm::PickMode mode,
+                   std::function<bool()> mayGoOn = [] { return true; })
 {
-    QObject::connect(&command, &QAction::triggered, &selectDbForm, [&selectDbForm, mode] {
+    QObject::connect(&command, &QAction::triggered, &selectDbForm, [&selectDbForm, mode, mayGoOn] {
+        if (!mayGoOn())
+            return;
         selectDbForm.setMode(mode);
         selectDbForm.ShowModal();
     });
@@ -30,6 +35,7 @@ void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm,
         saveDialogForm.ShowModal();
     });
     mainForm.SaveToBase->setEnabled(true);
-    ConnectPicker(*mainForm.LoadConf, selectDbForm, TSelectDbForm::PickMode::Load);
+    ConnectPicker(*mainForm.LoadConf, selectDbForm, TSelectDbForm::PickMode::Load,
+                  [&mainForm] { return mainForm.MayDiscardPaneEdits(); });
     ConnectPicker(*mainForm.DelConf, selectDbForm, TSelectDbForm::PickMode::Delete);
 }

@@ -12,5 +12,6 @@ class TSelectDbForm;
 RecordWorkspace WorkspaceOf(TMainForm &mainForm, const QString &programFolder);
 
 // Enables the main window's save, load and delete commands and makes them show
-// their dialogs modally: the save dialog, or the picker in load or delete mode.
+// their dialogs modally: the save dialog, or the picker in load or delete mode,
+// load only once the main window may discard the pane's edits.
 void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm, TSelectDbForm &selectDbForm);

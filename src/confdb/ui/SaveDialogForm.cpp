@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,8 @@ void TSaveDialogForm::OkClick()
     const QString typedName = ConfRecordName->text();
     const SaveResult result = SaveConfigRecord(workspace_.programFolder, typedName.toUtf8(),
                                                workspace_.MyConf.configurationText().toUtf8(), workspace_.TopologyFile);
+    if (result.outcome == SaveOutcome::Saved)
+        workspace_.MyConf.document()->setModified(false);  // the text is kept now; replacing it loses nothing
     if (InsertRan(result.outcome))
         accept();
     if (const std::optional<QString> message = SaveMessage(result, typedName))

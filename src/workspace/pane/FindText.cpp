@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-int FindText(const QTextDocument &document, const QString &text, int from, bool matchCase, bool wholeWord)
+int FindText(const QTextDocument &document, const QString &text, int from, bool matchCase, bool wholeWord,
+             FindDirection direction)
 {
     if (text.isEmpty())
         return -1;
@@ -14,6 +15,9 @@ int FindText(const QTextDocument &document, const QString &text, int from, bool 
         flags |= QTextDocument::FindCaseSensitively;
     if (wholeWord)
         flags |= QTextDocument::FindWholeWords;
-    const QTextCursor hit = document.find(text, std::max(from, 0), flags);
+    if (direction == FindDirection::Up)
+        flags |= QTextDocument::FindBackward;
+    const int last = document.characterCount() - 1;
+    const QTextCursor hit = document.find(text, std::clamp(from, 0, std::max(last, 0)), flags);
     return hit.isNull() ? -1 : hit.selectionStart();
 }

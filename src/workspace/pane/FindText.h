@@ -4,6 +4,10 @@
 
 class QTextDocument;
 
-// The position of the first hit of `text` at or after `from`, or -1. A
-// whole-word hit has no letter or digit right before or after it.
-int FindText(const QTextDocument &document, const QString &text, int from, bool matchCase, bool wholeWord);
+enum class FindDirection { Down, Up };
+
+// Down: the position of the first hit of `text` at or after `from`; Up: of the
+// last hit that starts before `from`. -1 when there is none. A whole-word hit
+// has no letter or digit right before or after it.
+int FindText(const QTextDocument &document, const QString &text, int from, bool matchCase, bool wholeWord,
+             FindDirection direction = FindDirection::Down);

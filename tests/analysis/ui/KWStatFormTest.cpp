@@ -7,6 +7,8 @@
 #include "analysis/TextTree.h"
 #include "analysis/ui/KWStatForm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <functional>
@@ -53,7 +55,7 @@ TEST_F(KWStatFormTest, GridHasTheHeadingsAndWidthsAndCannotBeEdited)
 {
     EXPECT_EQ(form.windowTitle(), "Keyword Statistics");
     EXPECT_EQ(form.size(), QSize(265, 199));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.minimumSize(), QSize(265, 199));
     ASSERT_EQ(grid.columnCount(), 3);
     const int widths[] = {64, 103, 96};
     const char *headings[] = {"id", "Keyword Name", "Sum"};
@@ -137,6 +139,64 @@ TEST_F(KWStatFormTest, EmptyGridLeavesTheHeadingAloneAtOnce)
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Keyword Name");
 }
+
+TEST_F(KWStatFormTest, TheWindowGrowsAndTheColumnsGrowWithIt)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
+
+    form.resize(530, 600);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(form.size(), QSize(530, 600));
+    const int shown = grid.viewport()->width();
+    EXPECT_GT(shown, 500);
+    const int initial[] = {64, 103, 96};
+    int sum = 0;
+    for (int column = 0; column < 3; ++column) {
+        // In the initial proportions, give or take the rounding the last column takes up.
+        EXPECT_NEAR(grid.columnWidth(column), initial[column] * shown / 263, 2) << "column " << column;
+        sum += grid.columnWidth(column);
+    }
+    EXPECT_EQ(sum, shown) << "the columns fill the grid";
+}
+
+struct CopyCase {
+    const char *name;
+    QList<int> clickedRows;  // the first clicked, the others with Ctrl
+    int clickedColumn;
+    QString copied;
+
+    friend std::ostream &operator<<(std::ostream &out, const CopyCase &row) { return out << row.name; }
+};
+
+class KWStatFormCopyTest : public KWStatFormTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(KWStatFormCopyTest, CopyKeysPutTheSelectedRowsOnTheClipboard)
+{
+    RunOnSampleConfiguration({{"interface", true}, {"shutdown", true}, {"hostname", true}});
+    form.ShowModal();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QGuiApplication::clipboard()->setText("before");
+    for (int i = 0; i < GetParam().clickedRows.size(); ++i) {
+        const QModelIndex cell = grid.model()->index(GetParam().clickedRows[i], GetParam().clickedColumn);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          grid.visualRect(cell).center());
+    }
+
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), GetParam().copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, KWStatFormCopyTest,
+                         ::testing::Values(CopyCase{"OneRowByItsName", {1}, 1, "2\tshutdown\t3\n"},
+                                           CopyCase{"TwoRowsInGridOrder", {2, 0}, 2,
+                                                    "1\tinterface\t12\n3\thostname\t1\n"},
+                                           CopyCase{"NothingSelected", {}, 0, "before"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(KWStatFormTest, OkClosesTheDialog)
 {

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 enum Mode { DefaultMode, SelfDefinedMode, ImportScriptTemplate };
@@ -88,7 +90,8 @@ TEST_F(ModeSelectionTest, OffersTheThreeModesWithTheDefaultSelected)
 {
     EXPECT_EQ(dialog.windowTitle(), "Mode Selection");
     EXPECT_EQ(dialog.size(), QSize(444, 146));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.minimumSize(), QSize(444, 146));
+    EXPECT_GT(dialog.maximumWidth(), 444);
     EXPECT_EQ(Find<QGroupBox>(dialog, "ModeGrp").title(), "Select an Analysis Mode");
     QStringList captions;
     for (const QRadioButton *button : ModeButtons())
@@ -143,39 +146,55 @@ TEST_F(ModeSelectionTest, ImportAsksForAnyFileUnderTheSystemTitle)
     EXPECT_EQ(choosers.filters, QStringList{""});
 }
 
-TEST_F(ModeSelectionTest, CancelledImportRunsWithNoRules)
+struct CancelCase {
+    const char *name;
+    Mode mode;
+    // How the editor is left, after a rule was added in it; none for the chooser.
+    std::function<void(TSelfDefMode &)> leaveEditor;
+
+    friend std::ostream &operator<<(std::ostream &out, const CancelCase &row) { return out << row.name; }
+};
+
+class ModeSelectionCancelTest : public ModeSelectionTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ModeSelectionCancelTest, CancelKeepsTheTreeAndStatisticsAndTheDialogOpen)
 {
-    Select(ImportScriptTemplate);
-    // Left behind by a run that failed: a cancelled import must not apply it again.
+    Select(GetParam().mode);
+    // Left behind by a run that failed: backing out must not keep it for a later run.
     auto leftover = NewKeyword();
     leftover->Name = "hostname";
     AppendKeyword(std::move(leftover));
+    if (GetParam().leaveEditor) {
+        modal.answers.push_back([&](QDialog &shown) {
+            auto &editor = dynamic_cast<TSelfDefMode &>(shown);
+            editor.show();
+            Find<QLineEdit>(editor, "EntKW").setText("shutdown");
+            editor.AddBtnClick();
+            GetParam().leaveEditor(editor);
+            return editor.result();
+        });
+    }
 
     dialog.OkClick();
 
-    EXPECT_EQ(tree.outline(), QStringList{"Import Script Template"});
-    EXPECT_TRUE(document.highlights().empty());
-    EXPECT_EQ(StatCount, 0);
+    ExpectNoRun();
     EXPECT_EQ(KeywordCount, 0);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(modal.shown, GetParam().leaveEditor ? QStringList{"TSelfDefMode"} : QStringList{});
 }
 
-TEST_F(ModeSelectionTest, SelfDefinedModeRunsAlsoWhenTheEditorIsCancelled)
-{
-    Select(SelfDefinedMode);
-    modal.answers.push_back([](QDialog &shown) {
-        auto &editor = dynamic_cast<TSelfDefMode &>(shown);
-        Find<QLineEdit>(editor, "EntKW").setText("shutdown");
-        editor.AddBtnClick();
-        editor.CancelClick();
-        return editor.result();
-    });
-
-    dialog.OkClick();
-
-    EXPECT_EQ(tree.outline(), (QStringList{"Self Defined Mode", "  shutdown"}));
-    EXPECT_FALSE(dialog.isVisible());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ModeSelectionCancelTest,
+    ::testing::Values(
+        CancelCase{"EditorCancelButton", SelfDefinedMode,
+                   [](TSelfDefMode &editor) {
+                       QTest::mouseClick(&Find<QPushButton>(editor, "Cancel"), Qt::LeftButton);
+                   }},
+        CancelCase{"EditorEscape", SelfDefinedMode,
+                   [](TSelfDefMode &editor) { QTest::keyClick(&editor, Qt::Key_Escape); }},
+        CancelCase{"EditorWindowClosed", SelfDefinedMode, [](TSelfDefMode &editor) { editor.close(); }},
+        CancelCase{"TemplateChooserCancelled", ImportScriptTemplate, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ModeSelectionTest, SelfDefinedModeStartsTheEditorFromAnEmptyTable)
 {
@@ -183,7 +202,10 @@ TEST_F(ModeSelectionTest, SelfDefinedModeStartsTheEditorFromAnEmptyTable)
     auto leftover = NewKeyword();
     leftover->Name = "hostname";
     AppendKeyword(std::move(leftover));
-    modal.answers.push_back([](QDialog &shown) { return shown.result(); });
+    modal.answers.push_back([](QDialog &shown) {
+        shown.accept();
+        return shown.result();
+    });
 
     dialog.OkClick();
 
@@ -258,6 +280,7 @@ TEST_F(ModeSelectionTest, TooManyAddedKeywordsAreReportedOnce)
     Select(SelfDefinedMode);
     modal.answers.push_back([](QDialog &shown) {
         auto &editor = dynamic_cast<TSelfDefMode &>(shown);
+        Find<QLineEdit>(editor, "EntKW").setText("vlan");
         for (int i = 0; i < 101; ++i)
             editor.AddBtnClick();
         editor.OkClick();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace {
 
 const QString Configuration = "hostname core1\ninterface Vlan1\n shutdown\ninterface Vlan2";
@@ -62,12 +64,15 @@ protected:
     QCheckBox &sumChk = Find<QCheckBox>(editor, "SumChk");
 };
 
-TEST_F(SelfDefModeTest, StartsWithThePromptTextAndNoOptions)
+TEST_F(SelfDefModeTest, StartsWithThePromptAsPlaceholderAndNoOptions)
 {
     EXPECT_EQ(editor.windowTitle(), "Self Defined Mode");
     EXPECT_EQ(editor.size(), QSize(443, 435));
-    EXPECT_EQ(editor.minimumSize(), editor.maximumSize());
-    EXPECT_EQ(entKW.text(), "(enter keyword here)");
+    EXPECT_EQ(editor.minimumSize(), QSize(443, 435));
+    EXPECT_GT(editor.maximumWidth(), 443);
+    EXPECT_GT(editor.maximumHeight(), 435);
+    EXPECT_EQ(entKW.text(), "");
+    EXPECT_EQ(entKW.placeholderText(), "(enter keyword here)");
     const std::pair<QCheckBox *, const char *> options[] = {
         {&boldChk, "Bold"}, {&dpChk, "Duplicate"}, {&fstWrdChk, "First Words"}, {&sumChk, "Sum"}};
     for (const auto &[box, caption] : options) {
@@ -128,35 +133,80 @@ TEST_F(SelfDefModeTest, EachShowingEmptiesTableAndListsButKeepsTheFieldAndOption
     EXPECT_TRUE(KeywordTable[0]->Bold);
 }
 
+// What one way of adding leaves behind: the rules and both lists.
+struct AddedState {
+    std::vector<std::tuple<QString, int32_t, bool, bool, bool, bool>> rules;
+    QStringList entries;
+    QStringList duplicateEntries;
+    QString field;
+
+    bool operator==(const AddedState &) const = default;
+};
+
 struct EnterCase {
     const char *name;
     QString text;
     Qt::Key key;
-    QStringList entries;
 
     friend std::ostream &operator<<(std::ostream &out, const EnterCase &row) { return out << row.name; }
 };
 
-class SelfDefModeEnterTest : public SelfDefModeTest, public ::testing::WithParamInterface<EnterCase> {};
+class SelfDefModeEnterTest : public SelfDefModeTest, public ::testing::WithParamInterface<EnterCase> {
+protected:
+    AddedState Added() const
+    {
+        AddedState state{{}, Entries(kwList), Entries(dpKWList), entKW.text()};
+        for (int i = 0; i < KeywordCount; ++i) {
+            const Keyword &rule = *KeywordTable[i];
+            state.rules.emplace_back(rule.Name, rule.Color, rule.Bold, rule.Duplicate, rule.FirstWord, rule.Sum);
+        }
+        return state;
+    }
 
-TEST_P(SelfDefModeEnterTest, EnterListsTheTextWithoutMakingARuleOrPressingAButton)
+    void Restart()
+    {
+        ResetKeywordTable();
+        editor.ClearBtnClick();
+    }
+};
+
+TEST_P(SelfDefModeEnterTest, EnterAddsTheRuleAsTheAddButtonDoesAndPressesNoButton)
 {
+    choosers.colors.push_back(QColor(Qt::blue));
+    editor.ColorBtnClick();
+    boldChk.setChecked(true);
+    dpChk.setChecked(true);
+    sumChk.setChecked(true);
+    entKW.setText(GetParam().text);
+    QTest::mouseClick(&Find<QPushButton>(editor, "AddBtn"), Qt::LeftButton);
+    const AddedState byButton = Added();
+    Restart();
+
     Enter(GetParam().text, GetParam().key);
 
-    EXPECT_EQ(Entries(kwList), GetParam().entries);
-    EXPECT_EQ(entKW.text(), "");
-    EXPECT_EQ(KeywordCount, 0);
-    EXPECT_TRUE(Entries(dpKWList).isEmpty());
+    ASSERT_EQ(KeywordCount, 1);
+    EXPECT_TRUE(Added() == byButton);
+    EXPECT_EQ(KeywordTable[0]->Name, GetParam().text);
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_TRUE(choosers.initialColors.empty()) << "Enter pressed the colour button";
+    EXPECT_EQ(choosers.initialColors.size(), 1u) << "Enter pressed the colour button";
     EXPECT_TRUE(capture.messages.isEmpty()) << "Enter pressed the Ok button";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SelfDefModeEnterTest,
-                         ::testing::Values(EnterCase{"Return", "hostname", Qt::Key_Return, {"hostname"}},
-                                           EnterCase{"KeypadEnter", "hostname", Qt::Key_Enter, {"hostname"}},
-                                           EnterCase{"EmptyField", "", Qt::Key_Return, {}}),
+                         ::testing::Values(EnterCase{"Return", "hostname", Qt::Key_Return},
+                                           EnterCase{"KeypadEnter", "hostname", Qt::Key_Enter},
+                                           EnterCase{"EmptyField", "", Qt::Key_Return}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SelfDefModeTest, AnEnteredRuleAppearsInTheResults)
+{
+    QTest::keyClicks(&entKW, "interface");
+    QTest::keyClick(&entKW, Qt::Key_Return);
+
+    editor.OkClick();
+
+    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  interface"}));
+}
 
 TEST_F(SelfDefModeTest, EnterInACheckBoxPressesNoButton)
 {
@@ -180,9 +230,8 @@ TEST_F(SelfDefModeTest, EnterInACheckBoxPressesNoButton)
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
 }
 
-TEST_F(SelfDefModeTest, OtherKeysTypeIntoTheField)
+TEST_F(SelfDefModeTest, TypingIntoTheUntouchedFieldGivesTheTypedTextAlone)
 {
-    entKW.clear();
     QTest::keyClicks(&entKW, "vlan");
     EXPECT_EQ(entKW.text(), "vlan");
     EXPECT_TRUE(Entries(kwList).isEmpty());
@@ -238,26 +287,17 @@ INSTANTIATE_TEST_SUITE_P(Options, SelfDefModeAddTest,
 TEST_F(SelfDefModeTest, AddWithAnEmptyFieldListsNothingButMakesANamelessRule)
 {
     dpChk.setChecked(true);
-    entKW.clear();
 
     editor.AddBtnClick();
+    dpChk.setChecked(false);
 
     EXPECT_TRUE(Entries(kwList).isEmpty());
     EXPECT_EQ(Entries(dpKWList), QStringList{""});
     ASSERT_EQ(KeywordCount, 1);
     EXPECT_EQ(KeywordTable[0]->Name, "");
-    Enter("hostname");
+    Add("hostname");
     editor.OkClick();
-    EXPECT_EQ(RunOutline(), QStringList{"Self Defined Mode"}) << "a nameless rule never matches";
-}
-
-TEST_F(SelfDefModeTest, AddWithoutTouchingTheFieldAddsThePromptText)
-{
-    editor.AddBtnClick();
-
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Name, "(enter keyword here)");
-    EXPECT_EQ(Entries(kwList), QStringList{"(enter keyword here)"});
+    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  hostname"})) << "a nameless rule never matches";
 }
 
 TEST_F(SelfDefModeTest, ColourDialogOpensWithTheColourLastConfirmed)
@@ -339,29 +379,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"Self Defined Mode", "  hostname", "    hostname core1", "  interface"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SelfDefModeTest, AnEnteredNameKeepsTheAddedRuleOfThatName)
-{
-    Add("hostname");
-    DoubleClickEntry(kwList, "hostname");
-    Enter("hostname");
-
-    editor.OkClick();
-
-    EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  hostname"}));
-}
-
-TEST_F(SelfDefModeTest, OkWithOnlyEnteredNamesClosesWithNoRules)
-{
-    Enter("hostname");
-
-    editor.OkClick();
-
-    EXPECT_FALSE(editor.isVisible());
-    EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_TRUE(capture.messages.isEmpty());
-    EXPECT_EQ(KeywordCount, 0);
-}
-
 TEST_F(SelfDefModeTest, CancelLeavesTheRulesAsAdded)
 {
     Add("hostname", &dpChk);
@@ -416,7 +433,7 @@ TEST_F(SelfDefModeTest, ClearEmptiesBothListsButKeepsTheRules)
 
     EXPECT_TRUE(Entries(kwList).isEmpty());
     EXPECT_TRUE(Entries(dpKWList).isEmpty());
-    EXPECT_EQ(KeywordCount, 1);
+    EXPECT_EQ(KeywordCount, 2);
 }
 
 } // namespace

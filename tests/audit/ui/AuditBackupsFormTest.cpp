@@ -303,6 +303,13 @@ TEST_F(AuditBackupsFormTest, DoubleClickLoadsTheRecordAnalysesItAndSelectsTheRul
     EXPECT_EQ(capture.messages, QStringList{"Broken: file is not a database"});
     EXPECT_TRUE(main.MyConf->configurationText().contains("transport input telnet"));
     EXPECT_TRUE(capture.errors.isEmpty());
+
+    // Edits made since are replaced only after a question; No keeps them.
+    QuestionAnswers questions;
+    QTest::keyClicks(main.MyConf, "!edited");
+    doubleClick(1, 4);
+    EXPECT_EQ(questions.asked, QStringList{"The configuration in the pane has changed: discard the changes?"});
+    EXPECT_TRUE(main.MyConf->configurationText().contains("!edited"));
     QDir::setCurrent(previous);
 }
 

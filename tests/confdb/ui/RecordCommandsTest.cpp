@@ -75,4 +75,27 @@ TEST_F(RecordCommandsTest, SavedWorkspaceComesBackThroughTheCommands)
     EXPECT_EQ(outfileBytes(), green);
 }
 
+TEST_F(RecordCommandsTest, LoadAsksBeforeReplacingEditsThatWereNotSaved)
+{
+    QuestionAnswers questions;
+    mainForm.MyConf->setConfigurationText("hostname R1\n");
+    mainForm.MyConf->moveCaretToEnd();
+    QTest::keyClicks(mainForm.MyConf, "interface Gi0/1");
+
+    mainForm.LoadConf->trigger();  // answered No
+    EXPECT_EQ(questions.asked, QStringList{"The configuration in the pane has changed: discard the changes?"});
+    EXPECT_TRUE(modal.shown.isEmpty());
+
+    modal.answers.push_back([](QDialog &save) {
+        Find<QLineEdit>(save, "ConfRecordName").setText("core");
+        dynamic_cast<TSaveDialogForm &>(save).OkClick();
+        return save.result();
+    });
+    mainForm.SaveToBase->trigger();
+    mainForm.LoadConf->trigger();
+
+    EXPECT_EQ(questions.asked.size(), 1) << "saved edits are kept, so loading asks nothing";
+    EXPECT_EQ(modal.shown, (QStringList{"TSaveDialogForm", "TSelectDbForm"}));
+}
+
 } // namespace
