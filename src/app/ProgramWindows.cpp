@@ -38,8 +38,8 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);
     TelnetDevForm = std::make_unique<TTelnetDevForm>(*MainForm->MyConf);
-    AutoBkForm = std::make_unique<TAutoBkForm>(Tasks.Model, programFolder, programStart, TaskScheduler::CurrentMoment,
-                                               MainForm.get());
+    AutoBkForm =
+        std::make_unique<TAutoBkForm>(Tasks.Model, programFolder, TaskScheduler::CurrentMoment, MainForm.get());
     SSHForm = std::make_unique<TSSHForm>(*MainForm->MyConf, programFolder);
     // Both terminals see every typed character, Telnet's first, so with both
     // active Enter sends the Telnet line before the SSH line.

@@ -262,6 +262,8 @@ const std::array Commands{
         "  2\\Send=secret\n"
         "  3\\Expect=#\n"
         "  3\\Send=show running-config\n"
+        "  N\\Secret=yes                  optional: line N sends a password that the\n"
+        "                                windows mask (the wildcard does not say so)\n"
         "Write values with a comma, a ';' or blanks at either end in double quotes\n"
         "(\" \" is the wildcard expect string) and a backslash as \\\\. A file that\n"
         "holds a password or a send string must not be readable or writable by\n"

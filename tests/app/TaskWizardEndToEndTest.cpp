@@ -118,7 +118,10 @@ TEST(TaskWizardEndToEnd, ATaskDefinedInTheWizardStoresItsBackupWhichTheCommandLi
         return static_cast<int>(dialog.result());
     });
     windows.MainForm->AutoTask->trigger();
-    ASSERT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(captured.messages.size(), 1) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(captured.messages[0].startsWith(QStringLiteral("The task will first run at ")))
+        << captured.messages[0].toStdString();
+    captured.messages.clear();
     ASSERT_TRUE(folder.exists(QStringLiteral("ConfDB/EdgeBackups.db")));
 
     // The scheduler connects once the start moment has come; the record is

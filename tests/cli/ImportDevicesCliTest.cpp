@@ -98,6 +98,8 @@ TEST_F(ImportDevicesCliTest, EachRowBecomesAPrivateTaskFileThatReadsAsItsTask)
     EXPECT_EQ(core.dialogue.SendStrings[1], "pw1");
     EXPECT_EQ(core.dialogue.ExpectStrings[2], "core-1>");
     EXPECT_EQ(core.dialogue.SendStrings[3], "en1");
+    EXPECT_EQ(core.dialogue.SecretSends.to_string().substr(ATCommand::Capacity - 4), "1010")
+        << "the lines of ${Password} and ${Enable} are marked as passwords";
 
     QFile edge(taskPath("edge-2"));
     ASSERT_TRUE(edge.open(QIODevice::ReadOnly));

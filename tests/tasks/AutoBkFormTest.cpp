@@ -49,6 +49,7 @@ void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 const QDateTime ProgramStart(QDate(2026, 12, 15), QTime(14, 3, 7));
+const QString FirstRunPrefix = QStringLiteral("The task will first run at ");
 
 // A wizard over an empty task table and a program folder with an empty ConfDB.
 class AutoBkFormTest : public ::testing::Test {
@@ -97,6 +98,14 @@ protected:
         GoToPage(5);
     }
 
+    // The messages but those saying when a confirmed task will first run.
+    QStringList Said() const
+    {
+        QStringList said = captured.messages;
+        said.removeIf([](const QString &message) { return message.startsWith(FirstRunPrefix); });
+        return said;
+    }
+
     QString ConfDbFolder() const { return ConfigDbFolder(folder.path()); }
     QStringList ConfDbEntries() const
     {
@@ -107,7 +116,7 @@ protected:
     // The wizard's clock: the program has just started, so the pickers' start lies ahead.
     QDateTime now = ProgramStart;
     TaskModel tasks;
-    TAutoBkForm wizard{tasks, folder.path(), ProgramStart, [this] { return now; }};
+    TAutoBkForm wizard{tasks, folder.path(), [this] { return now; }};
     MessageCapture captured;
 };
 
@@ -193,7 +202,7 @@ TEST_P(ConfirmValidation, ShowsTheFirstFailureOnlyAndAddsNoTask)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_EQ(captured.messages, QStringList{GetParam().message});
+    EXPECT_EQ(Said(), QStringList{GetParam().message});
     EXPECT_EQ(tasks.TaskCount(), 0);
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.PageNumber(), 5);
@@ -288,7 +297,7 @@ TEST_F(AutoBkFormTest, ConfirmTakesEveryFieldIntoTheTask)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
     ASSERT_EQ(tasks.TaskCount(), 1);
     const ATTask &task = tasks.Task(0);
     EXPECT_FALSE(task.RunOnly);
@@ -343,7 +352,7 @@ TEST_P(MailTransport, IsTakenIntoTheTask)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
     ASSERT_EQ(tasks.TaskCount(), 1);
     const ATTask &task = tasks.Task(0);
     EXPECT_EQ(task.MailSecurity, c.security);
@@ -392,7 +401,7 @@ TEST_F(AutoBkFormTest, MailboxesWithNamesAreTakenAsTyped)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
     ASSERT_EQ(tasks.TaskCount(), 1);
     EXPECT_EQ(tasks.Task(0).AdminEmail, "NOC <noc@example.com>, admin@example.com");
     EXPECT_EQ(tasks.Task(0).MailSender, "\"Tessaly (lab)\" <tessaly@example.com>");
@@ -422,13 +431,13 @@ TEST_F(AutoBkFormTest, ATaskThatCouldNeverRunLeavesNothingBehindSoItCanBeDefined
         wizard.show();
 
         wizard.ConfirmBtn->click();
-        EXPECT_EQ(captured.messages, QStringList{never.message});
+        EXPECT_EQ(Said(), QStringList{never.message});
         EXPECT_TRUE(wizard.isVisible());
         EXPECT_FALSE(QFileInfo::exists(QDir(ConfDbFolder()).filePath(wizard.DbName->text() + ".db")));
 
         never.mend(wizard);
         wizard.ConfirmBtn->click();
-        EXPECT_EQ(captured.messages, QStringList{never.message}) << "the same name is taken now";
+        EXPECT_EQ(Said(), QStringList{never.message}) << "the same name is taken now";
         EXPECT_EQ(tasks.TaskCount(), &never - cases + 1);
     }
 }
@@ -459,7 +468,7 @@ TEST_F(AutoBkFormTest, AStartThatPassesWhileConfirmLooksUpTheTargetIsSaidAfterwa
         wizard.ConfirmBtn->click();
         const int index = static_cast<int>(&startCase - cases.data());
         ASSERT_EQ(tasks.TaskCount(), index + 1);
-        EXPECT_EQ(captured.messages, startCase.messages);
+        EXPECT_EQ(Said(), startCase.messages);
         EXPECT_EQ(tasks.State(index), startCase.state);
     }
 }
@@ -498,7 +507,7 @@ TEST_F(AutoBkFormTest, ChangeMailWithoutAlarmTakesTheMailFieldsButNoKeyword)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
     ASSERT_EQ(tasks.TaskCount(), 1);
     const ATTask &task = tasks.Task(0);
     EXPECT_TRUE(task.MailChanges);
@@ -525,7 +534,7 @@ TEST_F(AutoBkFormTest, ConfirmCreatesTheDatabaseAndASecondOneWithTheSameNameIsRe
     wizard.show();
     wizard.ConfirmBtn->click();
 
-    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Data table can not be created!")});
+    EXPECT_EQ(Said(), QStringList{QStringLiteral("Data table can not be created!")});
     EXPECT_EQ(tasks.TaskCount(), 1);
     EXPECT_TRUE(wizard.isVisible());
 }
@@ -549,7 +558,7 @@ TEST_P(UnsafeDatabaseName, IsRefusedBeforeAnythingIsCreated)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Databass name null or error!")});
+    EXPECT_EQ(Said(), QStringList{QStringLiteral("Databass name null or error!")});
     EXPECT_EQ(tasks.TaskCount(), 0);
     EXPECT_TRUE(ConfDbEntries().isEmpty());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -577,13 +586,13 @@ TEST_F(AutoBkFormTest, TheHundredAndFirstTaskIsRefusedBeforeItsDatabaseIsCreated
         wizard.ConfirmBtn->click();
     }
     ASSERT_EQ(tasks.TaskCount(), TaskModel::Capacity);
-    ASSERT_TRUE(captured.messages.isEmpty());
+    ASSERT_TRUE(Said().isEmpty());
     wizard.TaskSelect->Item(1)->click();
     wizard.DbName->setText(QStringLiteral("Extra"));
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_EQ(captured.messages, QStringList{TaskTableFullText()});
+    EXPECT_EQ(Said(), QStringList{TaskTableFullText()});
     EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
     EXPECT_TRUE(ConfDbEntries().isEmpty());
 }
@@ -624,7 +633,7 @@ TEST_F(AutoBkFormTest, ConfirmKeepsTheTaskInAPrivateFileNamedAfterItsTargetAndDa
     EXPECT_EQ(ModeOf(tasksFolder), 0700u);
     for (int index = 0; index < 3; ++index)
         EXPECT_EQ(ModeOf(tasks.TaskFile(index)), 0600u) << index;
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'\n').toStdString();
 }
 
 TEST_F(AutoBkFormTest, ATaskFileThatCannotBeWrittenIsSaidAndTheTaskRunsUntilTheProgramCloses)
@@ -640,9 +649,9 @@ TEST_F(AutoBkFormTest, ATaskFileThatCannotBeWrittenIsSaidAndTheTaskRunsUntilTheP
     ASSERT_EQ(tasks.TaskCount(), 1);
     EXPECT_TRUE(tasks.TaskFile(0).isEmpty());
     EXPECT_EQ(tasks.State(0), TaskState::Waiting);
-    ASSERT_EQ(captured.messages.size(), 1);
-    EXPECT_TRUE(captured.messages[0].contains(QStringLiteral("only until the program closes")))
-        << captured.messages[0].toStdString();
+    ASSERT_EQ(Said().size(), 1);
+    EXPECT_TRUE(Said()[0].contains(QStringLiteral("only until the program closes")))
+        << Said()[0].toStdString();
 }
 
 TEST_F(AutoBkFormTest, EditShowsTheTaskAndConfirmReplacesItInItsSlotAndFile)
@@ -675,7 +684,7 @@ TEST_F(AutoBkFormTest, EditShowsTheTaskAndConfirmReplacesItInItsSlotAndFile)
     GoToPage(5);
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'\n').toStdString();
     EXPECT_FALSE(wizard.Editing());
     ASSERT_EQ(tasks.TaskCount(), 1) << "the task is replaced, not added";
     EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.8");
@@ -703,7 +712,7 @@ TEST_F(AutoBkFormTest, AnEditLeftWithoutConfirmChangesNothingAndDefiningGoesOnIn
 
     wizard.EditTask(7);
     wizard.Interaction->IBtn->click();
-    EXPECT_TRUE(captured.messages.isEmpty()) << "an edit records in a full table";
+    EXPECT_TRUE(Said().isEmpty()) << "an edit records in a full table";
     wizard.LeaveEdit();
 
     EXPECT_FALSE(wizard.Editing());
@@ -749,7 +758,7 @@ TEST_F(AutoBkFormTest, ConfirmOnPageFourChecksTheSame)
     wizard.Target->clear();
 
     wizard.ConfirmBtn->click();
-    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("Target ip error or null!")});
+    EXPECT_EQ(Said(), QStringList{QStringLiteral("Target ip error or null!")});
 
     wizard.Target->setText(QStringLiteral("10.0.0.7"));
     wizard.ConfirmBtn->click();
@@ -808,7 +817,7 @@ TEST_F(AutoBkFormTest, AfterASuccessTheWizardShowsPageFiveAndTheNextTaskNeedsIts
     EXPECT_EQ(wizard.KWEdit->text(), QStringLiteral("down"));
     wizard.ConfirmBtn->click();
 
-    EXPECT_EQ(captured.messages, QStringList{QStringLiteral("No command is ready to be sent!")});
+    EXPECT_EQ(Said(), QStringList{QStringLiteral("No command is ready to be sent!")});
     EXPECT_EQ(tasks.TaskCount(), 1);
 }
 
@@ -945,27 +954,139 @@ TEST_F(AutoBkFormTest, SshAuthenticationShowsOnlyWhileSshIsChosen)
     EXPECT_FALSE(wizard.SSHAuth->isVisible());
 }
 
-struct PickerStart {
-    QDateTime programStart;
-    QDate date;
-    QTime time;
+// The moment the wizard opens, and the start its pickers show then.
+struct Opening {
+    QDateTime at;
+    QDateTime preset;
 };
 
-TEST(AutoBkFormPickers, StartAtTheNextWholeMinuteOfTheProgramStart)
+TEST_F(AutoBkFormTest, ThePresetStartIsTheNextWholeMinuteAfterEachOpening)
 {
-    const PickerStart cases[] = {
-        {ProgramStart, QDate(2026, 12, 15), QTime(14, 4)},
-        {QDateTime(QDate(2026, 12, 15), QTime(14, 3)), QDate(2026, 12, 15), QTime(14, 4)},
-        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), QDate(2027, 1, 1), QTime(0, 0)},
+    EXPECT_EQ(QDateTime(wizard.DatePicker->date(), wizard.TimePicker->time()),
+              QDateTime(QDate(2026, 12, 15), QTime(14, 4)))
+        << "made at the program's start";
+    const Opening openings[] = {
+        {QDateTime(QDate(2026, 12, 15), QTime(16, 13, 37, 500)), QDateTime(QDate(2026, 12, 15), QTime(16, 14))},
+        {QDateTime(QDate(2026, 12, 15), QTime(16, 20)), QDateTime(QDate(2026, 12, 15), QTime(16, 21))},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), QDateTime(QDate(2027, 1, 1), QTime(0, 0))},
     };
-    QTemporaryDir folder;
-    for (const PickerStart &start : cases) {
-        SCOPED_TRACE(start.programStart.toString(Qt::ISODateWithMs).toStdString());
-        TaskModel tasks;
-        TAutoBkForm wizard(tasks, folder.path(), start.programStart, [&start] { return start.programStart; });
-        EXPECT_EQ(wizard.DatePicker->date(), start.date);
-        EXPECT_EQ(wizard.TimePicker->time(), start.time);
+    for (const Opening &opening : openings) {
+        SCOPED_TRACE(opening.at.toString(Qt::ISODateWithMs).toStdString());
+        now = opening.at;
+        wizard.show();
+        EXPECT_EQ(wizard.DatePicker->date(), opening.preset.date());
+        EXPECT_EQ(wizard.TimePicker->time(), opening.preset.time());
+        wizard.hide();
     }
+}
+
+TEST_F(AutoBkFormTest, AStartTheUserChoseStaysAtTheNextOpening)
+{
+    wizard.show();
+    wizard.DatePicker->setDate(QDate(2027, 1, 2));
+    wizard.TimePicker->setTime(QTime(3, 4, 5));
+    wizard.hide();
+
+    now = now.addSecs(3600);
+    wizard.show();
+
+    EXPECT_EQ(wizard.DatePicker->date(), QDate(2027, 1, 2));
+    EXPECT_EQ(wizard.TimePicker->time(), QTime(3, 4, 5));
+}
+
+TEST_F(AutoBkFormTest, AnEditedTaskShowsItsOwnStartNotThePreset)
+{
+    FillValidTask();
+    wizard.DatePicker->setDate(QDate(2027, 1, 2));
+    wizard.TimePicker->setTime(QTime(3, 4, 5));
+    wizard.ConfirmBtn->click();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    // The preset of this opening would be the task's start, had it not been chosen.
+    now = QDateTime(QDate(2027, 1, 2), QTime(3, 3, 30));
+
+    wizard.EditTask(0);
+    wizard.show();
+
+    EXPECT_EQ(wizard.DatePicker->date(), QDate(2027, 1, 2));
+    EXPECT_EQ(wizard.TimePicker->time(), QTime(3, 4, 5));
+}
+
+// A task's schedule as the user sets it on page 2, and what Confirm says then.
+struct FirstRunCase {
+    std::string name;
+    bool loop;
+    int hours;
+    int minutes;
+    QString message;
+};
+
+void PrintTo(const FirstRunCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ConfirmSaysTheFirstRun : public AutoBkFormTest, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(ConfirmSaysTheFirstRun, NamingItsDateTimeAndLoop)
+{
+    const FirstRunCase &c = GetParam();
+    FillValidTask();
+    wizard.TimeSelect->Item(c.loop ? 1 : 0)->click();
+    wizard.HourIntEdit->setValue(c.hours);
+    wizard.MinIntEdit->setValue(c.minutes);
+    wizard.DatePicker->setDate(QDate(2027, 1, 2));
+    wizard.TimePicker->setTime(QTime(3, 4, 5));
+    wizard.show();
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(captured.messages, QStringList{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoBkForm, ConfirmSaysTheFirstRun,
+    ::testing::Values(
+        FirstRunCase{"Once", false, 2, 30, "The task will first run at 2027-01-02 03:04:05."},
+        FirstRunCase{"HoursAndMinutes", true, 2, 30,
+                     "The task will first run at 2027-01-02 03:04:05, then every 2 hours 30 minutes."},
+        FirstRunCase{"Daily", true, 24, 0, "The task will first run at 2027-01-02 03:04:05, then every 24 hours."},
+        FirstRunCase{"EveryMinute", true, 0, 1,
+                     "The task will first run at 2027-01-02 03:04:05, then every 1 minute."},
+        FirstRunCase{"OneHourOneMinute", true, 1, 1,
+                     "The task will first run at 2027-01-02 03:04:05, then every 1 hour 1 minute."}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(AutoBkFormTest, AnEditConfirmedSaysTheNewFirstRun)
+{
+    FillValidTask();
+    wizard.ConfirmBtn->click();
+    wizard.EditTask(0);
+    wizard.TimeSelect->Item(0)->click();
+    wizard.DatePicker->setDate(QDate(2027, 3, 4));
+    wizard.TimePicker->setTime(QTime(5, 6, 7));
+    captured.messages.clear();
+
+    GoToPage(5);
+    wizard.ConfirmBtn->click();
+
+    EXPECT_EQ(captured.messages, QStringList{"The task will first run at 2027-03-04 05:06:07."});
+}
+
+TEST_F(AutoBkFormTest, TheWizardOpensAtItsSizeAndGrowsWithTheDialogueField)
+{
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    EXPECT_EQ(wizard.size(), QSize(600, 420));
+    GoToPage(4);
+    const QSize field = wizard.Interaction->IntCtl->size();
+
+    wizard.resize(900, 700);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QSize grown = wizard.Interaction->IntCtl->size();
+        return grown.width() >= field.width() + 300 && grown.height() >= field.height() + 280;
+    })) << "the field is " << wizard.Interaction->IntCtl->width() << "x" << wizard.Interaction->IntCtl->height();
 }
 
 // Keys typed into an interval field, and the text that stays.

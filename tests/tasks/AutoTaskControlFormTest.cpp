@@ -10,7 +10,9 @@
 #include "tasks/runs/TaskRunLog.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,12 +25,14 @@
 
 #include <atomic>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include <sys/stat.h>
 
 namespace {
 
+constexpr int BeginColumn = 4;
 constexpr int StatusColumn = 9;
 constexpr int ActionColumn = 10;
 // The run log's lines from this moment on belong to the tasks shown.
@@ -105,7 +109,9 @@ protected:
     QuestionAnswers questions;
     TaskModel tasks;
     std::atomic<int> runsStarted = 0;
-    TaskScheduler scheduler{tasks, {}, [] { return ProgramStart; },
+    // The scheduler's clock, which the monitor shows.
+    QDateTime now = ProgramStart;
+    TaskScheduler scheduler{tasks, {}, [this] { return now; },
                             [this](TaskModel &, int, const TaskRunEnvironment &) { ++runsStarted; }};
     std::vector<UnloadedTaskFile> unloaded;
     TAutoTaskControlForm form{tasks, scheduler, unloaded, folder.path(), ProgramStart};
@@ -192,27 +198,142 @@ TEST_F(AutoTaskControlFormTest, StatusComesFromTheTasksStateAndCancelFromWhether
     }
 }
 
-TEST_F(AutoTaskControlFormTest, CancelStopsTheTaskForGood)
+// The answer to Cancel's question, and what it leaves.
+struct CancelAnswer {
+    const char *name;
+    int answer;  // index of the answer offered
+    bool canceled;
+};
+
+TEST_F(AutoTaskControlFormTest, CancelAsksFirstThenStopsTheTaskForGoodAndShowsNoNextStart)
 {
     const int oneShot = confirm(OneShot());
     const int looping = confirm(Looping());
     open();
+    const CancelAnswer answers[] = {{"no", 0, false}, {"yes", 1, true}};
+    for (const CancelAnswer &answer : answers) {
+        SCOPED_TRACE(answer.name);
+        questions.asked.clear();
+        questions.offered.clear();
+        questions.answers.push_back([&answer](const QStringList &) { return answer.answer; });
 
-    QTest::mouseClick(cancelButton(looping), Qt::LeftButton);
+        QTest::mouseClick(cancelButton(looping), Qt::LeftButton);
 
+        ASSERT_EQ(questions.asked.size(), 1);
+        EXPECT_TRUE(questions.asked[0].startsWith("Cancel automatic task 2 (10.0.0.1)?"))
+            << questions.asked[0].toStdString();
+        EXPECT_EQ(questions.offered[0], (QStringList{"&No", "&Yes"})) << "closing the box keeps the task";
+        EXPECT_EQ(tasks.TaskTimerActive(looping), !answer.canceled);
+        EXPECT_EQ(status(looping), answer.canceled ? "Canceled" : "Running");
+        EXPECT_EQ(row(looping)[BeginColumn], answer.canceled ? "" : "2026-12-24 06:30:00");
+        EXPECT_EQ(cancelButton(looping) == nullptr, answer.canceled) << "the button goes with the schedule";
+    }
     EXPECT_EQ(tasks.State(looping), TaskState::Canceled);
-    EXPECT_FALSE(tasks.TaskTimerActive(looping));
     EXPECT_TRUE(tasks.TaskTimerActive(oneShot));
     EXPECT_EQ(captured.messages, QStringList{"Selected automatic task has been canceled!"});
-    EXPECT_EQ(status(looping), "Canceled");
-    EXPECT_TRUE(cancelButton(looping)->isHidden());
-    EXPECT_FALSE(cancelButton(looping)->isEnabled());
     EXPECT_EQ(status(oneShot), "Not started");
+    // The grid laid out anew places its buttons again: the canceled task's must not come back.
+    const int viewportWidth = form.TaskGrid->viewport()->width();
+    form.resize(form.width() + 100, form.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TaskGrid->viewport()->width() > viewportWidth; }));
+    QCoreApplication::processEvents();
+    int buttonsInSight = 0;
+    for (const QPushButton *button : form.TaskGrid->viewport()->findChildren<QPushButton *>("Cancel"))
+        buttonsInSight += button->isVisible() ? 1 : 0;
+    EXPECT_EQ(buttonsInSight, 1);
 
     open();
     EXPECT_EQ(status(looping), "Canceled");
+    EXPECT_EQ(row(looping)[BeginColumn], "");
     EXPECT_EQ(cancelButton(looping), nullptr) << "a canceled task gets no button at the next opening";
     EXPECT_NE(cancelButton(oneShot), nullptr);
+}
+
+// A task, what happened to it, and its "Begin Time" then.
+struct BeginCase {
+    const char *name;
+    ATTask task;
+    std::function<void(TaskModel &, int)> happened;
+    QString begin;
+};
+
+// Which tasks keep a start in "Begin Time" once their schedule has ended.
+TEST_F(AutoTaskControlFormTest, BeginTimeShowsAStartOnlyWhereOneCameOrStillComes)
+{
+    const std::vector<BeginCase> cases{
+        {"one-shot waiting", OneShot(), [](TaskModel &, int) {}, "2026-12-24 06:30:00"},
+        {"one-shot has run", OneShot(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::LastRunStarted); },
+         "2026-12-24 06:30:00"},
+        {"one-shot canceled", OneShot(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::Canceled); }, ""},
+        {"looping canceled", Looping(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::Canceled); }, ""},
+        {"looping failed", Looping(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::RunFailed); }, ""},
+        {"looping, start passed", Looping(), [](TaskModel &t, int i) { t.EndSchedule(i, ScheduleEnd::StartPassed); },
+         "2026-12-24 06:30:00"},
+    };
+    for (const BeginCase &beginCase : cases)
+        beginCase.happened(tasks, confirm(beginCase.task));
+    open();
+
+    for (int index = 0; index < static_cast<int>(cases.size()); ++index)
+        EXPECT_EQ(row(index)[BeginColumn], cases[index].begin) << cases[index].name;
+}
+
+TEST_F(AutoTaskControlFormTest, WhileShownTheRowsAndThePresentFollowTheClockEverySecond)
+{
+    const int index = confirm(OneShot());
+    const QString file = giveFile(index, "core.task");
+    open();
+    form.SelectTask(index);
+    EXPECT_EQ(form.NowLabel->text(), "Now: 2026-12-15 14:00:00");
+
+    // A run from the command line: only the run log tells of it.
+    now = QDateTime(QDate(2026, 12, 15), QTime(14, 0, 42));
+    ASSERT_EQ(AppendToTaskRunLog(folder.path(), "2026-12-15 14:00:41\t" + TaskRunLogName(0, file) +
+                                                    "\tTelnet\t10.0.0.1\tbackup stored\t4096 bytes\n"),
+              std::nullopt);
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.NowLabel->text() == "Now: 2026-12-15 14:00:42"; }))
+        << form.NowLabel->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return form.TaskGrid->item(0, StatusColumn)->toolTip().contains("4096 bytes");
+    })) << form.TaskGrid->item(0, StatusColumn)->toolTip().toStdString();
+    EXPECT_TRUE(form.RunLogLines->toPlainText().endsWith("4096 bytes"));
+    EXPECT_EQ(form.SelectedTask(), index) << "the selection stays";
+}
+
+TEST_F(AutoTaskControlFormTest, TheWindowOpensWithEveryColumnWholeAndItsColumnsShareTheWidthItGrowsTo)
+{
+    ATTask wide = Looping();
+    wide.SendAlarm = true;
+    wide.AdminEmail = "network-operations-centre-on-call@example.org";
+    confirm(wide);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto widths = [this] {
+        std::vector<int> columns;
+        for (int column = 0; column <= ActionColumn; ++column)
+            columns.push_back(form.TaskGrid->columnWidth(column));
+        return columns;
+    };
+    const auto total = [](const std::vector<int> &columns) {
+        return std::accumulate(columns.begin(), columns.end(), 0);
+    };
+    const std::vector<int> opened = widths();
+    const int least[] = {64, 88, 79, 101, 100, 77, 82, 83, 65, 62, 64};
+    for (int column = 0; column <= ActionColumn; ++column)
+        EXPECT_GE(opened[column], least[column]) << column;
+    EXPECT_GE(opened[8], form.TaskGrid->fontMetrics().horizontalAdvance(wide.AdminEmail)) << "the address shows whole";
+    EXPECT_LE(total(opened), form.TaskGrid->viewport()->width()) << "no column is cut at the opening";
+    EXPECT_LT(form.minimumWidth(), form.maximumWidth()) << "the window can grow";
+
+    form.resize(form.width() + 400, form.height() + 200);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return total(widths()) == form.TaskGrid->viewport()->width(); }));
+    const std::vector<int> grown = widths();
+    EXPECT_GE(total(grown), total(opened) + 400);
+    for (int column = 0; column <= ActionColumn; ++column)
+        EXPECT_GT(grown[column], opened[column]) << column;
+    EXPECT_GE(form.TaskGrid->height(), 260 + 200);
 }
 
 TEST_F(AutoTaskControlFormTest, ButtonsMoveWithTheirRowsWhenScrolled)
@@ -231,6 +352,7 @@ TEST_F(AutoTaskControlFormTest, ButtonsMoveWithTheirRowsWhenScrolled)
     EXPECT_FALSE(viewport.intersects(cancelButton(0)->geometry())) << "the first row's button left with its row";
     EXPECT_TRUE(viewport.contains(cancelButton(Count - 1)->geometry()));
 
+    questions.answers.push_back([](const QStringList &) { return 1; });
     QTest::mouseClick(cancelButton(Count - 1), Qt::LeftButton);
     EXPECT_FALSE(tasks.TaskTimerActive(Count - 1)) << "a scrolled button cancels its own task";
     EXPECT_TRUE(tasks.TaskTimerActive(Count - 2));
@@ -398,7 +520,7 @@ TEST_F(AutoTaskControlFormTest, ARunEndingWhileOpenShowsWithoutReopening)
     tasks.RunThreadEnded(index);
 
     EXPECT_EQ(form.TaskGrid->item(index, StatusColumn)->text(), QStringLiteral("Failed"));
-    EXPECT_TRUE(cancelButton(index)->isHidden());
+    EXPECT_EQ(cancelButton(index), nullptr);
     EXPECT_EQ(form.SelectedTask(), index) << "the selection stays on the task";
     EXPECT_TRUE(form.RunLogLines->toPlainText().endsWith("connection refused"))
         << form.RunLogLines->toPlainText().toStdString();

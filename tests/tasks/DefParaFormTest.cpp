@@ -65,7 +65,6 @@ protected:
 TEST_F(DefParaFormTest, HasItsCaptionGroupsAndControls)
 {
     EXPECT_EQ(form.windowTitle(), "Default Parameters");
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_EQ(form.Logon->title(), "Logon");
     EXPECT_EQ(form.Commands->title(), "Commands");
     QStringList labels;
@@ -81,6 +80,19 @@ TEST_F(DefParaFormTest, HasItsCaptionGroupsAndControls)
     EXPECT_EQ(form.ShowPwd->text(), "Show password character");
     EXPECT_EQ(form.Ok->text(), "&Ok");
     EXPECT_EQ(form.Cancel->text(), "&Cancel");
+}
+
+TEST_F(DefParaFormTest, OpensAtItsSizeAndItsFieldsGrowWithIt)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), QSize(360, 340).expandedTo(form.minimumSizeHint())) << "or what every field needs";
+    const int fieldWidth = form.Command1->width();
+
+    form.resize(660, 340);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->width() >= fieldWidth + 250; }))
+        << "the field is " << form.Command1->width() << " wide";
 }
 
 struct FilledCase {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ QString Send(int line)
 {
     return QStringLiteral("Send string of line %1 :>").arg(line);
 }
+
+// The field after "D" built a dialogue of Command1 "show run" alone.
+const QStringList ShownDefaults{Start, Expect(1) + " ", Send(1) + "show run", Question + "yes", Ended};
 
 // One step of the user: a button, or keys typed into the field ('\r' Enter, '\b' Backspace).
 struct Step {
@@ -206,10 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {Start, Expect(1) + "R1:>", Send(1)}, true, {}},
         CaptureCase{"BackspaceNeverShortensThePrompt", {I, Type("\b\bab\b\b\bc\r")}, {"c"}, {},
                     {Start, Expect(1) + "c", Send(1)}, true, {}},
-        CaptureCase{"DefaultsReplaceARecording", {I, Type("a\rb\ryes\r"), DefaultsWith("show run")}, {" "},
-                    {"show run"}, {Start, Expect(1) + "a", Send(1) + "b", Question + "yes", Ended}, false, {}},
-        CaptureCase{"DefaultsEndARunningRecording", {I, Type("a\r"), DefaultsWith("show run"), Type("x\r")}, {" "},
-                    {"show run"}, {Start, Expect(1) + "a", Send(1) + "x", ""}, true, {}},
+        CaptureCase{"DefaultsReplaceARecordingAndShowTheirDialogue",
+                    {I, Type("a\rb\ryes\r"), DefaultsWith("show run")},
+                    {" "},
+                    {"show run"},
+                    ShownDefaults,
+                    true,
+                    {}},
+        CaptureCase{"DefaultsEndARunningRecordingAndTheFieldTakesNoMoreKeys",
+                    {I, Type("a\r"), DefaultsWith("show run"), Type("x\r")},
+                    {" "},
+                    {"show run"},
+                    ShownDefaults,
+                    true,
+                    {}},
+        CaptureCase{"CDoesNothingOnceTheDefaultsAreShown", {DefaultsWith("show run"), C}, {" "}, {"show run"},
+                    ShownDefaults, true, {}},
         CaptureCase{"IReplacesTheDefaults", {DefaultsWith("show run"), I, Type("a\rb\r")}, {"a"}, {"b"},
                     {Start, Expect(1) + "a", Send(1) + "b", Question}, true, {}},
         CaptureCase{"CStartsARunningRecordingAgain", {I, Type("a\rb\rno\rc\r"), C, Type("d\r")}, {"d"}, {},
@@ -273,6 +289,58 @@ TEST_F(InteractionControlTest, DShowsDefaultParametersModally)
     EXPECT_EQ(modal.shown, QStringList{"TDefParaForm"});
     type("a\r");
     EXPECT_EQ(expects(), QList<QByteArray>{"a"}) << "a cancelled dialog leaves the recording running";
+}
+
+TEST_F(InteractionControlTest, DefaultsShowWhatTheTaskWillSendWithThePasswordsMasked)
+{
+    modal.answers.push_back([](QDialog &dialog) {
+        auto &form = static_cast<TDefParaForm &>(dialog);
+        form.UserName->setText("admin");
+        form.Password->setText("s3cret");
+        form.UpCommand->setText("enable");
+        form.PriPwd->setText("en4ble");
+        form.Command1->setText("show running-config");
+        form.Ok->click();
+        return dialog.result();
+    });
+    QTest::mouseClick(page.DBtn, Qt::LeftButton);
+
+    const QStringList sent{"admin", "******", "enable", "******", "show running-config"};
+    QStringList shown{Start};
+    for (int line = 1; line <= sent.size(); ++line)
+        shown << Expect(line) + " " << Send(line) + sent[line - 1] << Question + (line == sent.size() ? "yes" : "no");
+    shown << Ended;
+    EXPECT_EQ(lines(), shown);
+    EXPECT_TRUE(page.IntCtl->isReadOnly());
+    EXPECT_EQ(sends(), (QList<QByteArray>{"admin", "s3cret", "enable", "en4ble", "show running-config"}))
+        << "masked on the screen only";
+    EXPECT_FALSE(page.IntCtl->toPlainText().contains("s3cret"));
+}
+
+// A dialogue shown again (a task being edited) masks the answers to password
+// prompts however they were recorded.
+TEST_F(InteractionControlTest, AShownDialogueMasksTheAnswersToPasswordPrompts)
+{
+    ATCommand dialogue;
+    const struct {
+        QByteArray expect;
+        QByteArray send;
+        QString shown;
+    } recorded[] = {
+        {"Username:", "admin", "admin"},
+        {"Password:", "s3cret", "******"},
+        {"R1>", "enable", "enable"},
+        {"Enable Secret:", "top", "***"},
+        {"PASSCODE", "1234", "****"},
+        {"R1#", "show run", "show run"},
+    };
+    for (const auto &line : recorded)
+        ASSERT_TRUE(dialogue.AppendExpectString(line.expect) && dialogue.AppendSendString(line.send));
+
+    page.ShowDialogue(dialogue);
+
+    for (int line = 0; line < static_cast<int>(std::size(recorded)); ++line)
+        EXPECT_TRUE(lines().contains(Send(line + 1) + recorded[line].shown)) << recorded[line].expect.constData();
 }
 
 TEST_F(InteractionControlTest, KeysAfterTheTaskWasConfirmedStoreNothing)

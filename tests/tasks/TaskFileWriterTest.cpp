@@ -114,6 +114,7 @@ void ExpectSameTask(const TaskFileTask &read, const TaskFileTask &written)
     EXPECT_EQ(read.dialogue.SendCount, written.dialogue.SendCount);
     EXPECT_EQ(read.dialogue.ExpectStrings, written.dialogue.ExpectStrings);
     EXPECT_EQ(read.dialogue.SendStrings, written.dialogue.SendStrings);
+    EXPECT_EQ(read.dialogue.SecretSends, written.dialogue.SecretSends);
 }
 
 mode_t FileMode(const QString &path)
@@ -154,6 +155,20 @@ TEST_F(TaskFileWriterTest, EveryFieldReadsBackAsWritten)
         SCOPED_TRACE(task.task.UseTelnet ? "Telnet" : "SSH");
         ExpectSameTask(roundTrip(task), task);
     }
+}
+
+// A password answering the wildcard: only the mark tells the windows to mask it.
+TEST_F(TaskFileWriterTest, APasswordMarkReadsBackOnItsLineOnly)
+{
+    TaskFileTask task = FullSshTask();
+    task.dialogue = Dialogue({{" ", "admin"}, {" ", "s3cret"}, {"#", "show run"}});
+    task.dialogue.SecretSends.set(1);
+
+    const TaskFileTask read = roundTrip(task);
+
+    EXPECT_EQ(read.dialogue.SecretSends, task.dialogue.SecretSends);
+    EXPECT_TRUE(fileText().contains("2\\Secret=yes\n"));
+    EXPECT_EQ(fileText().count("Secret="), 1);
 }
 
 TEST_F(TaskFileWriterTest, UnscheduledTaskHasNoScheduleGroup)

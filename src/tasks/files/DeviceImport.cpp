@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -170,6 +171,15 @@ private:
 QMap<QString, QString> RowValues(const TaskTemplate &taskTemplate, const QHash<QString, QString> &cells)
 {
     QMap<QString, QString> values = FillTemplate(taskTemplate, cells);
+    // A line that sends the row's password or enable secret is marked so, as
+    // its expect string may be the wildcard: the windows mask it.
+    static const QRegularExpression sendKey(QStringLiteral("^(Dialogue/[0-9]+/)Send$"));
+    for (auto value = taskTemplate.values.cbegin(); value != taskTemplate.values.cend(); ++value) {
+        const QRegularExpressionMatch send = sendKey.match(value.key());
+        if (send.hasMatch() && (value.value().contains(QStringLiteral("${Password}"))
+                                || value.value().contains(QStringLiteral("${Enable}"))))
+            values.insert(send.captured(1) + QStringLiteral("Secret"), QStringLiteral("yes"));
+    }
     const auto take = [&](const QString &column, const QString &key) {
         if (!cells.value(column).isEmpty())
             values.insert(key, cells.value(column));

@@ -48,7 +48,7 @@ constexpr int MostIntervalMinutes = 59;
 const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey, SenderKey, SmtpServerKey};
 // How the mail travels: each has a default, so none is needed.
 const QStringList MailTransportKeys{SmtpPortKey, MailSecurityKey, PlainPasswordKey, VerifyCertificateKey};
-const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send)$"));
+const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send|Secret)$"));
 
 // The file name is the name and ".db"; most file systems stop at 255 bytes.
 constexpr qsizetype LongestDatabaseName = 255 - 3;
@@ -342,6 +342,8 @@ void ReadDialogue(const TaskFileValues &values, ATCommand &dialogue)
         (void)dialogue.AppendExpectString(
             values.filled(DialogueKey(line, "Expect"), QStringLiteral(" (write \" \" for the wildcard)")));
         (void)dialogue.AppendSendString(values.present(DialogueKey(line, "Send")));
+        if (ReadYesNo(values, DialogueKey(line, "Secret"), false))
+            dialogue.SecretSends.set(static_cast<std::size_t>(line - 1));
     }
 }
 

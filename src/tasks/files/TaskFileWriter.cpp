@@ -124,6 +124,8 @@ void WriteDialogueGroup(IniText &ini, const ATCommand &dialogue)
                              + QStringLiteral(" is empty: an expect string is some text or \" \", the wildcard")};
         ini.bytes(expectKey, dialogue.ExpectStrings[line]);
         ini.bytes(QStringLiteral("%1\\Send").arg(line + 1), dialogue.SendStrings[line]);
+        if (dialogue.SecretSends.test(static_cast<std::size_t>(line)))
+            ini.yesNo(QStringLiteral("%1\\Secret").arg(line + 1), true);
     }
 }
 

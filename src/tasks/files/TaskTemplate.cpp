@@ -39,13 +39,14 @@ QStringList Placeholders(const QString &key, const QString &value, QStringList &
 }
 
 // Where a dialogue key stands: "size" first, then line by line, the expect
-// string before the send string.
+// string, the send string, whether it is a password.
 std::pair<int, int> DialogueOrder(const QString &key)
 {
     const QStringList parts = key.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return {0, 0};
-    return {parts[1].toInt(), parts[2] == QLatin1String("Expect") ? 0 : 1};
+    static const QStringList lineOrder{QStringLiteral("Expect"), QStringLiteral("Send"), QStringLiteral("Secret")};
+    return {parts[1].toInt(), static_cast<int>(lineOrder.indexOf(parts[2]))};
 }
 
 }  // namespace

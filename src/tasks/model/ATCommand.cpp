@@ -11,6 +11,14 @@ bool AppendTo(std::array<QByteArray, ATCommand::Capacity> &strings, int32_t &cou
     return true;
 }
 
+// Devices word their password prompts in many ways; these words cover the
+// usual ones ("Password:", "Enable secret:", "Enter passphrase", "PASSCODE").
+bool NamesSecret(const QByteArray &prompt)
+{
+    const QByteArray lower = prompt.toLower();
+    return lower.contains("pass") || lower.contains("secret");
+}
+
 }  // namespace
 
 bool ATCommand::AppendExpectString(const QByteArray &text)
@@ -21,4 +29,11 @@ bool ATCommand::AppendExpectString(const QByteArray &text)
 bool ATCommand::AppendSendString(const QByteArray &text)
 {
     return AppendTo(SendStrings, SendCount, text);
+}
+
+bool ATCommand::SendIsSecret(int line) const
+{
+    if (line < 0 || line >= Capacity)
+        return false;
+    return SecretSends.test(static_cast<std::size_t>(line)) || NamesSecret(ExpectStrings[line]);
 }

@@ -25,6 +25,13 @@ bool IsYes(const QString &answer)
     return answer == QLatin1String("yes") || answer == QLatin1String("Yes") || answer == QLatin1String("YES");
 }
 
+// A password shows as the password fields show it: a star per character.
+QString ShownSend(const ATCommand &dialogue, int line)
+{
+    const QString send = QString::fromUtf8(dialogue.SendStrings[line]);
+    return dialogue.SendIsSecret(line) ? QString(send.size(), QLatin1Char('*')) : send;
+}
+
 }  // namespace
 
 QString InteractionRecording::Begin()
@@ -83,7 +90,7 @@ QString InteractionRecording::Replay(const ATCommand &dialogue)
         if (line > 0)
             lines << ExpectPrompt(line + 1);
         lines.last() += QString::fromUtf8(dialogue.ExpectStrings[line]);
-        lines << SendPrompt(line + 1) + QString::fromUtf8(dialogue.SendStrings[line]);
+        lines << SendPrompt(line + 1) + ShownSend(dialogue, line);
         lines << EndQuestion + (line + 1 == count ? QStringLiteral("yes") : QStringLiteral("no"));
     }
     lines << QStringLiteral("Interaction mode is ended.");

@@ -29,8 +29,8 @@ public:
     // stored in `dialogue`, which is null when there is none to store it in.
     EnterStep Enter(const QString &promptLine, ATCommand *dialogue);
 
-    // The field's text of a recording that stored `dialogue` and was ended;
-    // the state says the recording has ended.
+    // The field's text of a recording that stored `dialogue` and was ended,
+    // its secret send strings masked; the state says the recording has ended.
     QString Replay(const ATCommand &dialogue);
 
     // Everything after the first ":>" of a prompt line, as typed.

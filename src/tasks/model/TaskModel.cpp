@@ -1,9 +1,12 @@
 #include "tasks/model/TaskModel.h"
 
 #include "tasks/model/DateTimeText.h"
+#include "tasks/model/StartMoments.h"
 
+#include <QStringList>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +14,30 @@ QString StartPassedText()
 {
     return QStringLiteral("The start time of this task had already passed, so it will never run: "
                           "define it again with a later start time.");
+}
+
+namespace {
+
+QString Count(qint64 number, const QString &unit)
+{
+    return QStringLiteral("%1 %2%3").arg(number).arg(unit, number == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+QString FirstRunText(const ATTask &task)
+{
+    QString text = QStringLiteral("The task will first run at %1 %2")
+                       .arg(QString::fromLatin1(task.StartDate), QString::fromLatin1(task.StartTime));
+    if (const std::optional<qint64> interval = LoopIntervalSeconds(task); task.LoopEnabled && interval) {
+        QStringList parts;
+        if (const qint64 hours = *interval / 3600)
+            parts << Count(hours, QStringLiteral("hour"));
+        if (const qint64 minutes = *interval % 3600 / 60)
+            parts << Count(minutes, QStringLiteral("minute"));
+        text += QStringLiteral(", then every ") + parts.join(QLatin1Char(' '));
+    }
+    return text + QLatin1Char('.');
 }
 
 QString TaskRunningText()

@@ -41,6 +41,8 @@ enum class ScheduleEnd { StartPassed, LastRunStarted, Canceled, RunFailed };
 QString TaskTableFullText();
 // Why a task just confirmed will never run.
 QString StartPassedText();
+// When a task just confirmed will first run, and how often after that.
+QString FirstRunText(const ATTask &task);
 // Why a task cannot be edited or deleted now.
 QString TaskRunningText();
 

@@ -46,6 +46,9 @@ public:
     // Stops the runs under way (StopRuns): none outlives the scheduler.
     ~TaskScheduler() override;
 
+    // The present moment as the scheduler's clock tells it.
+    QDateTime Now() const { return clock_(); }
+
     // One tick of the timer of the confirmed task at `index`.
     void ScheduleTick(int index);
     // A run of the task now, on a new thread. A task with a task file runs

@@ -100,8 +100,8 @@ QDateTime NextWholeMinute(const QDateTime &moment)
 
 }  // namespace
 
-TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
-                         std::function<QDateTime()> clock, QWidget *parent)
+TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, std::function<QDateTime()> clock,
+                         QWidget *parent)
     : QDialog(parent),
       Pages(NamedWidget<QStackedWidget>("Pages")),
       TaskSelect(new RadioGroup(
@@ -150,17 +150,16 @@ TAutoBkForm::TAutoBkForm(TaskModel &tasks, const QString &programFolder, const Q
 {
     setObjectName(QStringLiteral("AutoBkForm"));
     setWindowTitle(QStringLiteral("Automatic Task"));
-    setFixedSize(600, 420);
+    // A starting size: a long dialogue reads better in a bigger window.
+    resize(600, 420);
 
-    const QDateTime firstStart = NextWholeMinute(programStart);
     DatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DatePicker->setCalendarPopup(true);
-    DatePicker->setDate(firstStart.date());
+    TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    PresetStart();
     // The calendar button's width is not in the size hint: leave the date room.
     DatePicker->setMinimumWidth(DatePicker->sizeHint().width() +
                                 DatePicker->fontMetrics().horizontalAdvance(QStringLiteral("00")));
-    TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    TimePicker->setTime(firstStart.time());
 
     for (QWidget *page : {TaskKindPage(), SchedulePage(), MethodPage(), TargetPage(), AlarmPage()})
         Pages->addWidget(page);
@@ -325,6 +324,18 @@ void TAutoBkForm::SecurityChosen()
     EnableMailFields();
 }
 
+void TAutoBkForm::PresetStart()
+{
+    presetStart_ = NextWholeMinute(clock_());
+    DatePicker->setDate(presetStart_.date());
+    TimePicker->setTime(presetStart_.time());
+}
+
+QDateTime TAutoBkForm::PickedStart() const
+{
+    return QDateTime(DatePicker->date(), TimePicker->time());
+}
+
 void TAutoBkForm::ShowPage(int number)
 {
     pageNumber_ = number;
@@ -476,10 +487,9 @@ void TAutoBkForm::Confirmed(int index)
     }
     accept();
     KeepInFile(index);
-    // The start passed while the target was looked up: the scheduler
-    // has ended the schedule already, so tell what the monitor will show.
-    if (tasks_.State(index) == TaskState::StartPassed)
-        ShowMessage(StartPassedText());
+    // When the start passed while the target was looked up, the scheduler has
+    // ended the schedule already: say that, as the monitor will show it.
+    ShowMessage(tasks_.State(index) == TaskState::StartPassed ? StartPassedText() : FirstRunText(tasks_.Task(index)));
 }
 
 void TAutoBkForm::KeepInFile(int index)
@@ -608,6 +618,10 @@ std::optional<QString> TAutoBkForm::TakeMail(ATTask &task) const
 
 void TAutoBkForm::showEvent(QShowEvent *event)
 {
+    // A start the user has not chosen follows the clock: the preset of an
+    // earlier opening has passed by now, or soon will.
+    if (!editing_ && PickedStart() == presetStart_)
+        PresetStart();
     QDialog::showEvent(event);
     CentreOnDesktop(*this);
 }

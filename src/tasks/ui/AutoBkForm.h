@@ -32,10 +32,11 @@ class TAutoBkForm : public QDialog {
     Q_OBJECT
 public:
     // Backup databases are created in the folder ConfDB of `programFolder`;
-    // the pickers start at the first whole minute after `programStart`;
-    // Confirm checks the start against `clock`, the scheduler's.
-    TAutoBkForm(TaskModel &tasks, const QString &programFolder, const QDateTime &programStart,
-                std::function<QDateTime()> clock, QWidget *parent = nullptr);
+    // Confirm checks the start against `clock`, the scheduler's. The pickers
+    // start at the first whole minute after the moment the wizard opens,
+    // unless the user chose a start of their own.
+    TAutoBkForm(TaskModel &tasks, const QString &programFolder, std::function<QDateTime()> clock,
+                QWidget *parent = nullptr);
 
     // 1 to 5.
     int PageNumber() const { return pageNumber_; }
@@ -46,7 +47,8 @@ public:
     // database once the task kind and the schedule have passed, so a task that
     // could never run leaves nothing behind; the first failure shows its
     // message and keeps the wizard open with the task table unchanged. Success
-    // confirms the task and closes the wizard, which keeps its page and fields.
+    // confirms the task, closes the wizard, which keeps its page and fields,
+    // and says when the task will first run.
     void ConfirmBtnClick();
     // Back to page 1, the recording stopped and its dialogue dropped; closes.
     void CancelBtnClick();
@@ -108,6 +110,9 @@ private:
     QWidget *TargetPage();
     QWidget *AlarmPage();
     void ShowPage(int number);
+    // The pickers at the first whole minute after the clock's present.
+    void PresetStart();
+    QDateTime PickedStart() const;
     bool MailsChanges() const;
     // The keyword applies to the alarm only, the mail fields to the alarm
     // and to the change mail, each check box to its kind of connection.
@@ -133,5 +138,7 @@ private:
     const QString programFolder_;
     const std::function<QDateTime()> clock_;
     int pageNumber_ = 1;
+    // What PresetStart put in the pickers last.
+    QDateTime presetStart_;
     std::optional<int> editing_;
 };

@@ -2,6 +2,7 @@
 
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/ATTask.h"
+#include "tasks/model/DateTimeText.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/model/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
@@ -11,16 +12,20 @@
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -42,6 +47,7 @@ enum Column {
 
 constexpr int ColumnWidths[ColumnCount] = {64, 88, 79, 101, 100, 77, 82, 83, 65, 62, 64};
 constexpr int GridHeight = 260;
+constexpr int RefreshIntervalMs = 1000;
 // How many of the selected task's run-log lines show under the grid.
 constexpr int LogLineCount = 8;
 
@@ -93,6 +99,22 @@ QString Text(const QByteArray &bytes)
     return QString::fromUtf8(bytes);
 }
 
+// "Begin Time": the start to come. A task that will never start again has
+// none, unless it is the start it made or the one that had passed.
+QString BeginText(const TaskModel &tasks, int index)
+{
+    const ATTask &task = tasks.Task(index);
+    const TaskState state = tasks.State(index);
+    const bool noStartToCome = !tasks.TaskTimerActive(index) && state != TaskState::StartPassed &&
+                               (task.LoopEnabled || state == TaskState::Canceled);
+    return noStartToCome ? QString() : Text(task.StartDate + ' ' + task.StartTime);
+}
+
+QString NowText(const QDateTime &now)
+{
+    return QStringLiteral("Now: ") + Text(DateTimeText(now));
+}
+
 QString LogText(const QByteArrayList &lines)
 {
     return QString::fromUtf8(lines.join('\n')).replace(QLatin1Char('\t'), QStringLiteral("  "));
@@ -121,11 +143,14 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
       DeleteBtn(NamedWidget<QPushButton>("DeleteBtn", QStringLiteral("&Delete"))),
       TemplateBtn(NamedWidget<QPushButton>("TemplateBtn", QStringLiteral("Save as &Template…"))),
       RunLogLines(NamedWidget<QPlainTextEdit>("RunLogLines")),
+      NowLabel(NamedWidget<QLabel>("NowLabel")),
       Ok(NamedWidget<QPushButton>("Ok", QStringLiteral("&Ok"))),
       tasks_(tasks),
       scheduler_(scheduler),
       unloaded_(unloaded),
-      runLog_(programFolder, LogLineCount, programStart)
+      runLog_(programFolder, LogLineCount, programStart),
+      fittedWidths_(ColumnCount, 0),
+      refreshTimer_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Automatic Task Monitor"));
 
@@ -138,11 +163,11 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
     TaskGrid->verticalHeader()->hide();
     TaskGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TaskGrid->setWordWrap(false);
-    TaskGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TaskGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Columns share the width the user gives the window.
+    TaskGrid->viewport()->installEventFilter(this);
     TaskGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TaskGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    fitColumns();
     RunLogLines->setReadOnly(true);
     RunLogLines->setLineWrapMode(QPlainTextEdit::NoWrap);
     RunLogLines->setFixedHeight(RunLogLines->fontMetrics().lineSpacing() * (LogLineCount + 1));
@@ -153,12 +178,15 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
         actions->addWidget(button);
     }
     actions->addStretch();
+    actions->addWidget(NowLabel);
     actions->addWidget(Ok);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(TaskGrid);
+    layout->addWidget(TaskGrid, 1);
     layout->addWidget(RunLogLines);
     layout->addLayout(actions);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    refreshTimer_->setInterval(RefreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &TAutoTaskControlForm::RefreshTaskStates);
 
     Ok->setDefault(true);
     connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -173,15 +201,18 @@ TAutoTaskControlForm::TAutoTaskControlForm(TaskModel &tasks, TaskScheduler &sche
     connect(DeleteBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::DeleteTask));
     connect(TemplateBtn, &QPushButton::clicked, this, onSelected(&TAutoTaskControlForm::SaveAsTemplate));
     connect(TaskGrid, &QTableWidget::itemSelectionChanged, this, &TAutoTaskControlForm::showSelection);
-    connect(&tasks_, &TaskModel::TaskStateChanged, this, &TAutoTaskControlForm::showTaskState);
+    connect(&tasks_, &TaskModel::TaskStateChanged, this,
+            [this](int index) { showTaskState(index, runLog_.Tails()); });
     showSelection();
+    fitColumns();
+    resize(naturalSize());
 }
 
 void TAutoTaskControlForm::RefreshTaskGrid()
 {
     // Buttons of the last opening go: only the rows that can still run get one.
     for (int row = 0; row < TaskGrid->rowCount(); ++row)
-        TaskGrid->removeCellWidget(row, ActionColumn);
+        dropCancelButton(row);
     rowTasks_.clear();
     for (int index = 0; index < tasks_.TaskCount(); ++index)
         if (tasks_.Holds(index))
@@ -230,21 +261,29 @@ QString TAutoTaskControlForm::statusTip(int index, const std::map<QByteArray, Ta
     return tip;
 }
 
-void TAutoTaskControlForm::showTaskState(int index)
+void TAutoTaskControlForm::RefreshTaskStates()
+{
+    NowLabel->setText(NowText(scheduler_.Now()));
+    // The log is read once for every row; a task kept in a file may have run
+    // from the command line meanwhile.
+    const std::map<QByteArray, TaskRunLogTail> &tails = runLog_.Tails();
+    for (const int index : rowTasks_)
+        if (tasks_.Holds(index))
+            showTaskState(index, tails);
+    showSelection();
+}
+
+void TAutoTaskControlForm::showTaskState(int index, const std::map<QByteArray, TaskRunLogTail> &tails)
 {
     const int row = rowOf(index);
     if (row < 0)
         return;
-    const ATTask &task = tasks_.Task(index);
-    TaskGrid->item(row, BeginColumn)->setText(Text(task.StartDate + ' ' + task.StartTime));
+    TaskGrid->item(row, BeginColumn)->setText(BeginText(tasks_, index));
     QTableWidgetItem *statusCell = TaskGrid->item(row, StatusColumn);
     statusCell->setText(StatusText(tasks_.State(index)));
-    statusCell->setToolTip(statusTip(index, runLog_.Tails()));
-    // The button may be the one whose click ended the schedule: hidden, not deleted.
-    if (QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn); cancel && !tasks_.TaskTimerActive(index)) {
-        cancel->hide();
-        cancel->setEnabled(false);
-    }
+    statusCell->setToolTip(statusTip(index, tails));
+    if (!tasks_.TaskTimerActive(index))
+        dropCancelButton(row);
     if (SelectedTask() == index)
         showSelection();
 }
@@ -269,22 +308,54 @@ void TAutoTaskControlForm::showSelection()
                                        : LogText(tail->second.lines);
     if (index < 0)
         text = unloaded_[file].why + QLatin1Char('\n') + text;
-    RunLogLines->setPlainText(text);
+    // Shown anew every second: the same text keeps the user's place and selection.
+    if (RunLogLines->toPlainText() != text)
+        RunLogLines->setPlainText(text);
 }
 
 void TAutoTaskControlForm::fitColumns()
 {
     // The given widths are the least; a column grows until its heading and
-    // every text show whole in the window's font, and the window with it.
-    int gridWidth = 0;
+    // every text show whole in the window's font.
     for (int column = 0; column < ColumnCount; ++column) {
         TaskGrid->resizeColumnToContents(column);
-        const int width = std::max(ColumnWidths[column], TaskGrid->columnWidth(column));
-        TaskGrid->setColumnWidth(column, width);
-        gridWidth += width;
+        fittedWidths_[column] = std::max(ColumnWidths[column], TaskGrid->columnWidth(column));
     }
-    TaskGrid->setFixedSize(gridWidth + TaskGrid->verticalScrollBar()->sizeHint().width() + 2 * TaskGrid->frameWidth(),
-                           GridHeight);
+    spreadColumns();
+}
+
+void TAutoTaskControlForm::spreadColumns()
+{
+    // Width beyond the fitted widths goes to the columns in their proportion,
+    // the last one taking what rounding leaves.
+    const int fitted = std::accumulate(fittedWidths_.begin(), fittedWidths_.end(), 0);
+    if (fitted == 0)
+        return;
+    const int room = std::max(TaskGrid->viewport()->width(), fitted);
+    int given = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const int width = column + 1 < ColumnCount
+                              ? static_cast<int>(static_cast<qint64>(fittedWidths_[column]) * room / fitted)
+                              : room - given;
+        TaskGrid->setColumnWidth(column, width);
+        given += width;
+    }
+}
+
+QSize TAutoTaskControlForm::naturalSize() const
+{
+    // The whole grid, its columns at their fitted widths, and what lies around it.
+    const int fitted = std::accumulate(fittedWidths_.begin(), fittedWidths_.end(), 0);
+    const QSize grid(fitted + TaskGrid->verticalScrollBar()->sizeHint().width() + 2 * TaskGrid->frameWidth(),
+                     GridHeight);
+    return sizeHint() + (grid - TaskGrid->sizeHint()).expandedTo(QSize(0, 0));
+}
+
+bool TAutoTaskControlForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TaskGrid->viewport() && event->type() == QEvent::Resize)
+        spreadColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAutoTaskControlForm::fillUnloadedRow(int row, const UnloadedTaskFile &file)
@@ -309,7 +380,7 @@ void TAutoTaskControlForm::fillRow(int row, int index, const std::map<QByteArray
     TaskGrid->setItem(row, MethodColumn,
                       ReadOnlyCell(task.UseTelnet ? QStringLiteral("Telnet") : QStringLiteral("SSH")));
     TaskGrid->setItem(row, DatabaseColumn, ReadOnlyCell(Text(task.DbFileName)));
-    TaskGrid->setItem(row, BeginColumn, ReadOnlyCell(Text(task.StartDate + ' ' + task.StartTime)));
+    TaskGrid->setItem(row, BeginColumn, ReadOnlyCell(BeginText(tasks_, index)));
     TaskGrid->setItem(row, IntervalColumn,
                       ReadOnlyCell(task.LoopEnabled ? Text(task.LoopHours + "h " + task.LoopMinutes + "m") : QString()));
     TaskGrid->setItem(row, AlarmColumn, ReadOnlyCell(task.SendAlarm ? QStringLiteral("Yes") : QStringLiteral("No")));
@@ -328,8 +399,27 @@ void TAutoTaskControlForm::fillRow(int row, int index, const std::map<QByteArray
     TaskGrid->setCellWidget(row, ActionColumn, cancel);
 }
 
+void TAutoTaskControlForm::dropCancelButton(int row)
+{
+    QWidget *cancel = TaskGrid->cellWidget(row, ActionColumn);
+    if (!cancel)
+        return;
+    // Deleted later, as it may be the button being clicked; until then the
+    // grid no longer places it, so it must not stay in sight.
+    cancel->hide();
+    cancel->setEnabled(false);
+    TaskGrid->removeCellWidget(row, ActionColumn);
+}
+
 void TAutoTaskControlForm::CancelTask(int index)
 {
+    const QString question =
+        QStringLiteral("Cancel automatic task %1 (%2)? It will not start again; a run under way finishes.")
+            .arg(index + 1)
+            .arg(Text(tasks_.Task(index).TargetIp));
+    // The first answer is what closing the box answers: the task goes on.
+    if (AskQuestion(question, {QStringLiteral("&No"), QStringLiteral("&Yes")}) != 1)
+        return;
     // The model's change puts the row right.
     tasks_.EndSchedule(index, ScheduleEnd::Canceled);
     repaint();
@@ -402,6 +492,16 @@ void TAutoTaskControlForm::SaveAsTemplate(int index)
 void TAutoTaskControlForm::showEvent(QShowEvent *event)
 {
     RefreshTaskGrid();
+    NowLabel->setText(NowText(scheduler_.Now()));
+    // Longer texts than at the last opening: the window grows to show them.
+    resize(size().expandedTo(naturalSize()));
     QDialog::showEvent(event);
     CentreOnDesktop(*this);
+    refreshTimer_->start();
+}
+
+void TAutoTaskControlForm::hideEvent(QHideEvent *event)
+{
+    refreshTimer_->stop();
+    QDialog::hideEvent(event);
 }

@@ -10,9 +10,11 @@
 #include <map>
 #include <vector>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class TaskModel;
 class TaskScheduler;
 struct UnloadedTaskFile;
@@ -23,7 +25,10 @@ struct UnloadedTaskFile;
 // task can be run now, edited in the wizard, deleted with its file, or saved
 // as a template for importing devices, and its last run-log lines show under
 // the grid. Made once and reused; the grid is filled anew at each opening and
-// after each of these actions, and does not follow the tasks otherwise.
+// after each of these actions. While shown, each row follows its task (next
+// start, status, last run) as it changes and every second, beside the present
+// moment of the scheduler's clock. The window opens wide enough for every
+// column and may be made bigger; the columns share the width it is given.
 class TAutoTaskControlForm : public QDialog {
     Q_OBJECT
 
@@ -36,7 +41,10 @@ public:
                          const QString &programFolder, const QDateTime &programStart, QWidget *parent = nullptr);
 
     void RefreshTaskGrid();
-    // Stops the schedule of the task at `index` for good; a run under way finishes.
+    // Every task row and the present moment as they stand now; the rows stay.
+    void RefreshTaskStates();
+    // After the user's confirmation, stops the schedule of the task at `index`
+    // for good; a run under way finishes.
     void CancelTask(int index);
     // A run of the task now, beside its schedule; none while one is under way.
     void RunTaskNow(int index);
@@ -61,6 +69,8 @@ public:
     // The last lines the run log holds about the selected task, or why the
     // selected file is not loaded.
     QPlainTextEdit *RunLogLines;
+    // The present moment, to read the next starts against.
+    QLabel *NowLabel;
     QPushButton *Ok;
 
 signals:
@@ -69,16 +79,23 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillRow(int row, int index, const std::map<QByteArray, TaskRunLogTail> &tails);
     void fillUnloadedRow(int row, const UnloadedTaskFile &file);
     void fitColumns();
+    void spreadColumns();
+    // The window's size with the grid's columns at their fitted widths.
+    QSize naturalSize() const;
     void showSelection();
     // Shows the task's row as it stands now, and its log lines when selected.
-    void showTaskState(int index);
+    void showTaskState(int index, const std::map<QByteArray, TaskRunLogTail> &tails);
     QString statusTip(int index, const std::map<QByteArray, TaskRunLogTail> &tails) const;
     int rowOf(int index) const;
+    // The row's Cancel goes, if it has one.
+    void dropCancelButton(int row);
     // Refuses, with the message, when the task runs.
     bool Idle(int index) const;
 
@@ -89,4 +106,7 @@ private:
     TaskRunLogFollower runLog_;
     // The task index of each row; -1 for a file that is not loaded.
     std::vector<int> rowTasks_;
+    // Each column's width before the window's extra width is shared out.
+    std::vector<int> fittedWidths_;
+    QTimer *refreshTimer_;
 };

@@ -74,7 +74,8 @@ TDefParaForm::TDefParaForm(TaskModel &tasks, InteractionRecording &recording, QW
     layout->addWidget(Logon);
     layout->addWidget(Commands);
     layout->addLayout(buttonRow);
-    setFixedSize(360, 340);
+    // A starting size: long commands may want a wider window.
+    resize(360, 340);
 }
 
 void TDefParaForm::BuildDefaultDialogue()
@@ -90,6 +91,9 @@ void TDefParaForm::BuildDefaultDialogue()
             continue;
         static_cast<void>(dialogue->AppendExpectString(ATCommand::WildcardExpect));
         static_cast<void>(dialogue->AppendSendString(field->text().toUtf8()));
+        // The wildcard does not say it answers a password prompt: the field does.
+        if (field == Password || field == PriPwd)
+            dialogue->SecretSends.set(static_cast<std::size_t>(dialogue->SendCount - 1));
     }
     if (dialogue->SendCount == 0) {
         ShowMessage(QStringLiteral("Parameters null or error!"));

@@ -83,23 +83,26 @@ void InteractionControl::IBtnClick()
 
 void InteractionControl::CBtnClick()
 {
-    if (IntCtl->isEnabled())
+    if (IntCtl->isEnabled() && !recording_.InteractionEnded)
         BeginRecording();
 }
 
 void InteractionControl::DBtnClick()
 {
-    ExecModal(*DefParaForm);
-    // A dialogue built there ends the recording: the field is a plain text field from then on.
-    if (recording_.InteractionEnded)
-        IntCtl->setReadOnly(false);
+    if (ExecModal(*DefParaForm) != QDialog::Accepted)
+        return;
+    // A dialogue built there ends the recording; the field shows what the task will expect and send.
+    if (const ATCommand *dialogue = tasks_.DialogueBeingDefined())
+        ShowDialogue(*dialogue);
 }
 
 void InteractionControl::ShowDialogue(const ATCommand &dialogue)
 {
     IntCtl->setPlainText(recording_.Replay(dialogue));
+    // Enabled so that a long dialogue scrolls, read-only so that it stays as it will be sent.
+    IntCtl->setEnabled(true);
     IntCtl->setReadOnly(true);
-    IntCtl->setEnabled(false);
+    IntCtl->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 bool InteractionControl::eventFilter(QObject *watched, QEvent *event)

@@ -22,11 +22,13 @@ public:
 
     // "I": a new recording, with the focus in the field.
     void IBtnClick();
-    // "C": a new recording, only while the field is enabled.
+    // "C": a new recording, only while one is under way.
     void CBtnClick();
-    // "D": shows "Default Parameters" modally.
+    // "D": shows "Default Parameters" modally; the dialogue built there is
+    // shown as ShowDialogue shows it.
     void DBtnClick();
-    // The recording of a task being edited, shown ended; "I" records anew.
+    // A dialogue shown as a recording of it that has ended, read-only, its
+    // passwords masked; "I" records anew.
     void ShowDialogue(const ATCommand &dialogue);
 
     QPlainTextEdit *IntCtl;
