@@ -75,4 +75,21 @@ TEST_F(RecordCommandsTest, SavedWorkspaceComesBackThroughTheCommands)
     EXPECT_EQ(outfileBytes(), green);
 }
 
+TEST_F(RecordCommandsTest, AfterCloseAllASaveStoresNoPicture)
+{
+    mainForm.TopologyFile = pictureFile("lan.jpg", JpegOf(Qt::green));
+    mainForm.TopologyMap->showPicture(mainForm.TopologyFile);
+    mainForm.CloseAllClick();
+    mainForm.MyConf->setConfigurationText("captured from the next device");
+    modal.answers.push_back([](QDialog &save) {
+        Find<QLineEdit>(save, "ConfRecordName").setText("next");
+        dynamic_cast<TSaveDialogForm &>(save).OkClick();
+        return save.result();
+    });
+    mainForm.SaveToBase->trigger();
+
+    EXPECT_EQ(capture.messages, QStringList{"Configuration record next has been saved!"});
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select count(*) from ConfigRecord where TpMap is null"), "1");
+}
+
 } // namespace
