@@ -10,3 +10,7 @@ QString UnusableDatabaseMessage(const QString &databaseName, const QString &deta
 
 // "Configuration record RECORD is not in database DB!"
 QString MissingRecordMessage(const QString &databaseName, const QString &recordName);
+
+// "Configuration record RECORD already exists in database ConfDB (id N)! Nothing
+// was saved; --replace replaces it."
+QString RecordExistsMessage(const QString &recordName, qint64 id);

@@ -113,9 +113,10 @@ const std::array Commands{
         "or standard output cannot be written.\n"
         "Example: tessaly-cli show R1 \"Backup_2026-12-15 10:00:00\" > r1.txt\n"},
     CommandText{
-        "save", "save [--folder DIR] [--picture FILE] [--print-id] [-q] NAME CONFIG",
+        "save", "save [--folder DIR] [--picture FILE] [--replace] [--print-id] [-q] NAME CONFIG",
         "Saves the configuration file CONFIG as record NAME in the default\n"
-        "database ConfDB.\n"
+        "database ConfDB. A name that is there already is refused unless\n"
+        "--replace is given.\n"
         "\n"
         "  NAME              the record name, blanks included\n"
         "  CONFIG            a text file (\"-\": standard input): UTF-8 or UTF-16\n"
@@ -124,14 +125,17 @@ const std::array Commands{
         "%FOLDER%"
         "  --picture FILE    store FILE (\"-\": standard input) as the record's\n"
         "                    topology picture\n"
-        "  --print-id        print the new record's id alone\n"
+        "  --replace         replace the text and picture of the record NAME (of\n"
+        "                    several, the first stored), which keeps its id\n"
+        "  --print-id        print the saved record's id alone\n"
         "  -q, --quiet       print nothing\n"
         "\n"
         "Output: \"Configuration record NAME has been saved!\", or the id.\n"
-        "Exit status: 0 saved; 1 nothing saved: an empty file or name, a file that\n"
-        "cannot be read, a file holding a NUL byte (its offset on standard error),\n"
-        "a picture that cannot be read, a database that cannot be written (the\n"
-        "message on standard error); 2 a usage error.\n"
+        "Exit status: 0 saved; 1 nothing saved: NAME is there already and\n"
+        "--replace is not given, an empty file or name, a file that cannot be\n"
+        "read, a file holding a NUL byte (its offset on standard error), a picture\n"
+        "that cannot be read, a database that cannot be written (the message on\n"
+        "standard error); 2 a usage error.\n"
         "Example: tessaly-cli save --picture map.jpg \"core 1\" core1.txt\n"},
     CommandText{
         "delete", "delete [--folder DIR] [-q] DB RECORD | --id N DB",

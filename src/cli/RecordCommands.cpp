@@ -8,6 +8,7 @@
 #include "cli/ProgramFolder.h"
 #include "cli/RecordArguments.h"
 #include "confdb/DatabaseFolder.h"
+#include "confdb/NamedSave.h"
 #include "confdb/RecordMessages.h"
 #include "confdb/RecordOperations.h"
 #include "confdb/RecordSummaries.h"
@@ -211,7 +212,8 @@ CliResult RunSaveCommand(const QStringList &arguments, const QString &programFol
 {
     const QString command = QStringLiteral("save");
     const Prepared prepared = Prepare(command, arguments, programFolder,
-                                      {QStringLiteral("--picture"), QStringLiteral("--print-id"), QStringLiteral("-q")},
+                                      {QStringLiteral("--picture"), QStringLiteral("--print-id"), QStringLiteral("-q"),
+                                       QStringLiteral("--replace")},
                                       2, 2);
     if (const auto *refused = std::get_if<CliResult>(&prepared))
         return *refused;
@@ -238,7 +240,10 @@ CliResult RunSaveCommand(const QStringList &arguments, const QString &programFol
                                                  "keep. Nothing was saved.")
                                       .arg(ShownFileName(path))
                                       .arg(*nul));
-    const SaveResult result = SaveConfigRecordWithPicture(parsed.folder, name.toUtf8(), text.toUtf8(), picture.bytes);
+    const SaveResult result = SaveConfigRecordUnderName(parsed.folder, name.toUtf8(), text.toUtf8(), picture.bytes,
+                                                        parsed.replace ? SameName::Replace : SameName::Refuse);
+    if (result.outcome == SaveOutcome::NameTaken)
+        return CliResult::failure(RecordExistsMessage(name, result.id));
     const std::optional<QString> message = SaveMessage(result, name);
     if (result.outcome != SaveOutcome::Saved)
         return DatabaseFailure(message, DefaultDatabaseName, result.detail);

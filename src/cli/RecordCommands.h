@@ -16,7 +16,7 @@ CliResult RunDatabasesCommand(const QStringList &arguments, const QString &progr
 CliResult RunRecordsCommand(const QStringList &arguments, const QString &programFolder);
 // tessaly-cli show DB RECORD [--picture FILE]
 CliResult RunShowCommand(const QStringList &arguments, const QString &programFolder);
-// tessaly-cli save NAME CONFIG [--picture FILE]
+// tessaly-cli save NAME CONFIG [--picture FILE] [--replace]
 CliResult RunSaveCommand(const QStringList &arguments, const QString &programFolder);
 // tessaly-cli delete DB RECORD
 CliResult RunDeleteCommand(const QStringList &arguments, const QString &programFolder);

@@ -10,6 +10,21 @@ QString NoRecordChosenMessage()
     return QStringLiteral("Please select a configuration record!");
 }
 
+QString ReplaceRecordQuestion(const QString &typedName)
+{
+    return QStringLiteral("Configuration record ") + typedName + QStringLiteral(" already exists: replace it?");
+}
+
+QString DeleteSharedNameQuestion(const QString &recordName, int sharing, const QString &chosen)
+{
+    return QStringLiteral("%1 records are named %2: delete only the chosen one, %3?").arg(sharing).arg(recordName, chosen);
+}
+
+QString NoDatabaseChosenMessage()
+{
+    return QStringLiteral("Please select a configuration database!");
+}
+
 std::optional<QString> SaveMessage(const SaveResult &result, const QString &typedName)
 {
     switch (result.outcome) {
@@ -22,6 +37,7 @@ std::optional<QString> SaveMessage(const SaveResult &result, const QString &type
     case SaveOutcome::OpenFailed:
         return DatabaseNotOpenedMessage();
     case SaveOutcome::StatementFailed:
+    case SaveOutcome::NameTaken:
         return std::nullopt;
     case SaveOutcome::StepFailed:
         return QStringLiteral("Configuration record ") + typedName + QStringLiteral(" has not been saved! ") + result.detail;

@@ -13,8 +13,16 @@
 QString DatabaseNotOpenedMessage();
 // "Please select a configuration record!": Load or Delete with no record chosen.
 QString NoRecordChosenMessage();
+// "Please select a configuration database!": Enter in a database list with none chosen.
+QString NoDatabaseChosenMessage();
+
+// "Configuration record NAME already exists: replace it?"
+QString ReplaceRecordQuestion(const QString &typedName);
+// Asked before a delete of one of several records that share a name; `chosen` is its list entry.
+QString DeleteSharedNameQuestion(const QString &recordName, int sharing, const QString &chosen);
 
 // Outcomes Saved and StepFailed reached the insert: the save dialog has closed by then.
+// NameTaken has no message: the save dialog asks instead.
 std::optional<QString> SaveMessage(const SaveResult &result, const QString &typedName);
 // The delete dialog stays open whatever the outcome; it refills its list.
 std::optional<QString> DeleteMessage(const DeleteResult &result, const QString &recordName);

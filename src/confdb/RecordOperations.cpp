@@ -9,10 +9,7 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-// The whole picture file; none when there is no path or the file cannot be read.
-QByteArray ReadPicture(const QString &picturePath)
+QByteArray ReadPictureFile(const QString &picturePath)
 {
     if (picturePath.isEmpty())
         return {};
@@ -22,8 +19,6 @@ QByteArray ReadPicture(const QString &picturePath)
     QByteArray bytes = file.readAll();
     return file.error() == QFileDevice::NoError ? bytes : QByteArray();
 }
-
-} // namespace
 
 RecordNamesResult ListRecordNames(const QString &programFolder, const QString &databaseName)
 {
@@ -48,7 +43,7 @@ LoadResult LoadConfigRecord(const QString &programFolder, const QString &databas
 SaveResult SaveConfigRecord(const QString &programFolder, const QByteArray &recordName, const QByteArray &text,
                             const QString &picturePath)
 {
-    return SaveConfigRecordWithPicture(programFolder, recordName, text, ReadPicture(picturePath));
+    return SaveConfigRecordWithPicture(programFolder, recordName, text, ReadPictureFile(picturePath));
 }
 
 SaveResult SaveConfigRecordWithPicture(const QString &programFolder, const QByteArray &recordName,

@@ -41,13 +41,17 @@ enum class SaveOutcome {
     OpenFailed,
     StatementFailed,  // prepare or bind failed: nothing was written
     StepFailed,       // the insert itself failed: nothing was written
+    NameTaken,        // a record of that name is there and was not to be replaced: nothing was written
 };
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
     QString detail;  // SQLite's own words for the three database failures
-    qint64 id = 0;   // the new record's id when Saved
+    qint64 id = 0;   // the saved record's id when Saved; the record of that name when NameTaken
 };
+
+// The whole picture file; none when there is no path or the file cannot be read.
+QByteArray ReadPictureFile(const QString &picturePath);
 
 // Inserts one row into ConfDB.db. The picture is the whole file at picturePath;
 // an empty path, or a file that cannot be read, stores no picture. Neither name

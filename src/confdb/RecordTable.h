@@ -26,6 +26,7 @@ inline constexpr char CreateConfigRecordTableSql[] =
     "ConfText text NOT NULL, TpMap BLOB);";
 
 // Column positions of a row read by the select statements.
+inline constexpr int RecordIdColumn = 0;
 inline constexpr int RecordNameColumn = 1;
 inline constexpr int ConfigTextColumn = 2;
 inline constexpr int PictureColumn = 3;

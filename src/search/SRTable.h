@@ -9,4 +9,6 @@ struct SRTable {
     QByteArray Record; // the record's name
     QByteArray Brief;  // the whole matching line, unchanged
     int Line = 0;      // the line's number within the record's text, from 1
+    qint64 Id = 0;     // the record's id: names need not be unique, ids are
+    qint64 Bytes = 0;  // the size of the record's text
 };

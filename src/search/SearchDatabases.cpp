@@ -26,7 +26,8 @@ public:
         DbStatement &statement = query.statement();
         int code;
         while ((code = statement.step()) == SQLITE_ROW) {
-            if (!searchRecord(statement.textView(RecordNameColumn), statement.textView(ConfigTextColumn))) {
+            if (!searchRecord(statement.textView(RecordIdColumn).toLongLong(), statement.textView(RecordNameColumn),
+                              statement.textView(ConfigTextColumn))) {
                 result_.end = SearchEnd::ListCut;
                 return false;
             }
@@ -36,7 +37,7 @@ public:
 
 private:
     // False when the list is full and one more line matches.
-    bool searchRecord(QByteArrayView recordName, QByteArrayView text)
+    bool searchRecord(qint64 id, QByteArrayView recordName, QByteArrayView text)
     {
         bool full = false;
         QByteArray record;
@@ -47,7 +48,7 @@ private:
             }
             if (record.isNull())
                 record = recordName.toByteArray();
-            result_.rows.append(SRTable{fileName_, record, line.toByteArray(), lineNumber});
+            result_.rows.append(SRTable{fileName_, record, line.toByteArray(), lineNumber, id, text.size()});
             return true;
         });
         return !full;

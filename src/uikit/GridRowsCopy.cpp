@@ -11,7 +11,11 @@ namespace {
 
 class RowsCopier : public QObject {
 public:
-    explicit RowsCopier(QTableWidget &grid) : QObject(&grid), grid_(grid) { grid_.installEventFilter(this); }
+    RowsCopier(QTableWidget &grid, int firstColumn, int lastColumn)
+        : QObject(&grid), grid_(grid), firstColumn_(firstColumn), lastColumn_(lastColumn)
+    {
+        grid_.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -19,7 +23,7 @@ protected:
         // The view would copy the current cell alone on this key.
         if (watched == &grid_ && event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-            const QString rows = SelectedRowsText(grid_);
+            const QString rows = SelectedRowsText(grid_, firstColumn_, lastColumn_);
             if (!rows.isEmpty())
                 QGuiApplication::clipboard()->setText(rows);
             return true;
@@ -29,11 +33,13 @@ protected:
 
 private:
     QTableWidget &grid_;
+    const int firstColumn_;
+    const int lastColumn_;
 };
 
 } // namespace
 
-QString SelectedRowsText(const QTableWidget &grid)
+QString SelectedRowsText(const QTableWidget &grid, int firstColumn, int lastColumn)
 {
     QList<int> rows;
     for (const QTableWidgetItem *item : grid.selectedItems())
@@ -44,7 +50,8 @@ QString SelectedRowsText(const QTableWidget &grid)
     QString text;
     for (const int row : rows) {
         QStringList cells;
-        for (int column = 0; column < grid.columnCount(); ++column) {
+        const int last = lastColumn < 0 ? grid.columnCount() - 1 : lastColumn;
+        for (int column = firstColumn; column <= last; ++column) {
             const QTableWidgetItem *cell = grid.item(row, column);
             cells << (cell ? cell->text() : QString());
         }
@@ -53,7 +60,7 @@ QString SelectedRowsText(const QTableWidget &grid)
     return text;
 }
 
-void CopySelectedRowsOnCopyKeys(QTableWidget &grid)
+void CopySelectedRowsOnCopyKeys(QTableWidget &grid, int firstColumn, int lastColumn)
 {
-    new RowsCopier(grid);
+    new RowsCopier(grid, firstColumn, lastColumn);
 }

@@ -314,6 +314,8 @@ void TMainForm::CloseAllClick()
     MyTree->removeAllNodes();
     MyConf->clearConfiguration();
     TopologyMap->clearPicture();
+    // A save after this stores no picture: the one cleared belonged to what was closed.
+    TopologyFile.clear();
     if (statistics_)
         statistics_->EmptyGrid();
     ClearStatistics();

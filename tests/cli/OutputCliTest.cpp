@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"Search", {"search", "--folder", "DIR", "vlan", "R1"}},
                       WriteCase{"Diff", {"diff", "--folder", "DIR", "R1", "monday", "tuesday"}},
                       WriteCase{"DiffStat", {"diff", "--folder", "DIR", "--stat", "R1", "monday", "tuesday"}},
-                      WriteCase{"Save", {"save", "--folder", "DIR", "n", "CONFIG"}},
+                      WriteCase{"Save", {"save", "--folder", "DIR", "--replace", "n", "CONFIG"}},
                       WriteCase{"Delete", {"delete", "--folder", "DIR", "R1", "doomed"}},
                       WriteCase{"Help", {"--help"}}),
     [](const auto &info) { return std::string(info.param.title); });

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\tn\t7\n"},
         SaveCase{"StdinTwice", {"--picture", "-", "n", "-"}, {}, "vlan 1\n", 2, {},
                  "tessaly-cli: standard input can be read once only\n"
-                 "usage: tessaly-cli save [--folder DIR] [--picture FILE] [--print-id] [-q] NAME CONFIG\n"
+                 "usage: tessaly-cli save [--folder DIR] [--picture FILE] [--replace] [--print-id] [-q] NAME CONFIG\n"
                  "Try 'tessaly-cli save --help'.\n",
                  {}},
         SaveCase{"PrintId", {"--print-id", "n", "CONFIG"}, "vlan 1\n", {}, 0, "1\n", {}, "1\tn\t7\n"},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\tn\t7\n"},
         SaveCase{"ExtraArgument", {"n", "CONFIG", "more"}, "vlan 1\n", {}, 2, {},
                  "tessaly-cli: unexpected argument \"more\"\n"
-                 "usage: tessaly-cli save [--folder DIR] [--picture FILE] [--print-id] [-q] NAME CONFIG\n"
+                 "usage: tessaly-cli save [--folder DIR] [--picture FILE] [--replace] [--print-id] [-q] NAME CONFIG\n"
                  "Try 'tessaly-cli save --help'.\n",
                  {}}),
     [](const auto &info) { return std::string(info.param.title); });
@@ -142,6 +142,34 @@ TEST(SaveCliFileName, ThatIsNotUtf8Opens)
         EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << ": " << shell.readAllStandardError().toStdString();
     }
     EXPECT_EQ(RunCli({"show", "--folder", folder.path(), "ConfDB", "n"}).out, "vlan 1\n");
+}
+
+} // namespace
+
+namespace {
+
+// A name already stored is refused without --replace; with it, that record takes the new text and keeps its id.
+TEST(SaveCliSameName, IsRefusedUnlessReplaced)
+{
+    TestFolder folder;
+    Scratch scratch;
+    const QStringList save{"save", "--folder", folder.path()};
+    ASSERT_EQ(RunCli(save + QStringList{"core", scratch.write("a.txt", "vlan 1\n")}).status, 0);
+    const QString second = scratch.write("b.txt", "vlan 1\nvlan 2\n");
+    const auto records = [&] { return RunCli({"records", "--folder", folder.path(), "--long", "ConfDB"}).out; };
+
+    const CliRun refused = RunCli(save + QStringList{"core", second});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tessaly-cli: Configuration record core already exists in database ConfDB (id 1)! "
+                           "Nothing was saved; --replace replaces it.\n");
+    EXPECT_EQ(records(), "1\tcore\t7\n");
+
+    const CliRun replaced = RunCli(save + QStringList{"--replace", "--print-id", "core", second});
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.out, "1\n");
+    EXPECT_EQ(records(), "1\tcore\t14\n");
+    EXPECT_EQ(RunCli({"show", "--folder", folder.path(), "ConfDB", "core"}).out, "vlan 1\nvlan 2\n");
 }
 
 } // namespace

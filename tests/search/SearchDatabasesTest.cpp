@@ -198,14 +198,21 @@ TEST_F(SearchDatabasesTest, FiftyMegabyteRecordGivesTheRightLineNumber)
     }
 }
 
-TEST_F(SearchDatabasesTest, HitOpensItsRecordThroughTheTableOfItsDatabaseFile)
+TEST_F(SearchDatabasesTest, HitOpensItsOwnRecordByIdThroughTheTableOfItsDatabaseFile)
 {
     save("core", "interface Gi0/1");
+    save("core", "interface Gi0/2 of the later core");
     folder.createBackupDb("R1");
     folder.addBackup("R1", "core", "backup interface");
 
-    EXPECT_EQ(LoadedText(LoadSearchResult(folder.path(), "ConfDB.db", "core")), "interface Gi0/1");
-    EXPECT_EQ(LoadedText(LoadSearchResult(folder.path(), "R1.db", "core")), "backup interface");
+    const SearchResult result = search({"ConfDB", "R1"}, "interface");
+    ASSERT_EQ(result.rows.size(), 3);
+    QStringList opened;
+    for (const SRTable &row : result.rows)
+        opened << QStringLiteral("%1 %2 %3:").arg(row.Database).arg(row.Id).arg(row.Bytes) +
+                      QString::fromUtf8(LoadedText(LoadSearchResult(folder.path(), row.Database, row.Id)).value_or("(none)"));
+    EXPECT_EQ(opened, (QStringList{"ConfDB.db 1 15:interface Gi0/1", "ConfDB.db 2 33:interface Gi0/2 of the later core",
+                                   "R1.db 1 16:backup interface"}));
 }
 
 TEST_F(SearchDatabasesTest, HitWhoseRecordWasDeletedLoadsNothing)
@@ -215,7 +222,7 @@ TEST_F(SearchDatabasesTest, HitWhoseRecordWasDeletedLoadsNothing)
     ASSERT_EQ(result.rows.size(), 1);
     ASSERT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "core").deletedRows, 1);
 
-    const LoadResult loaded = LoadSearchResult(folder.path(), result.rows[0].Database, result.rows[0].Record);
+    const LoadResult loaded = LoadSearchResult(folder.path(), result.rows[0].Database, result.rows[0].Id);
 
     EXPECT_TRUE(loaded.status.done());
     EXPECT_FALSE(loaded.record);

@@ -153,7 +153,7 @@ TEST_F(MainFormTest, TypingBeforeAnAnalysisCanBeUndoneAfterIt)
     EXPECT_TRUE(LookAt(pane(), 0).color.has_value());
 }
 
-TEST_F(MainFormTest, CloseAllEmptiesTheViewsAndStatisticsButKeepsTheTopologyFile)
+TEST_F(MainFormTest, CloseAllEmptiesTheViewsStatisticsAndTheTopologyFile)
 {
     form().TopologyFile = "/maps/earlier.jpg";
     form().SampleClick();
@@ -162,7 +162,7 @@ TEST_F(MainFormTest, CloseAllEmptiesTheViewsAndStatisticsButKeepsTheTopologyFile
     EXPECT_EQ(form().MyTree->topLevelItemCount(), 0);
     EXPECT_FALSE(form().TopologyMap->hasPicture());
     EXPECT_EQ(StatCount, 0);
-    EXPECT_EQ(form().TopologyFile, "/maps/earlier.jpg");
+    EXPECT_EQ(form().TopologyFile, "");
     EXPECT_EQ(windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid")->rowCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "changes/ui/RecordChooser.h"
 
 #include "changes/ui/CompareMessages.h"
+#include "confdb/RecordEntries.h"
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"
 
@@ -79,8 +80,14 @@ void RecordChooser::listRecords()
     if (listedDatabase_.isEmpty())
         return;
     const RecordSummariesResult result = ListRecordSummaries(programFolder_, listedDatabase_);
-    for (const RecordSummary &record : result.records) {
-        auto *entry = new QListWidgetItem(QString::fromUtf8(record.name), recordList_);
+    QList<QByteArray> names;
+    for (const RecordSummary &record : result.records)
+        names.append(record.name);
+    const QList<int> sharing = NameSharing(names);
+    for (qsizetype row = 0; row < result.records.size(); ++row) {
+        const RecordSummary &record = result.records[row];
+        auto *entry = new QListWidgetItem(RecordEntryText(record.name, record.id, record.textBytes, sharing[row] > 1),
+                                          recordList_);
         entry->setData(IdRole, record.id);
         entry->setData(StoredNameRole, record.name);
         entry->setToolTip(QStringLiteral("%L1 bytes").arg(record.textBytes));

@@ -2,8 +2,8 @@
 
 #include "confdb/ui/LoadConfForm.h"
 
-// The load-record dialog whose Ok deletes every record of the chosen name, at
-// once and without asking; it stays open with its list refilled.
+// The load-record dialog whose Ok deletes the chosen record, asking first when
+// other records share its name; it stays open with its list refilled.
 class TDelRecordForm : public TLoadConfForm {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QWidget>
 
 QPushButton *DialogButton(const char *objectName, const QString &caption)
 {
@@ -20,4 +21,10 @@ QHBoxLayout *ButtonRow(const QList<QPushButton *> &buttons)
         row->addWidget(button);
     row->addStretch();
     return row;
+}
+
+void SetInitialSize(QWidget &window, const QSize &size)
+{
+    window.resize(size);
+    window.setMinimumSize(size);
 }

@@ -2,7 +2,9 @@
 
 #include "uikit/DialogPlacement.h"
 #include "uikit/NamedWidget.h"
+#include "confdb/RecordEntries.h"
 #include "confdb/RecordMessages.h"
+#include "confdb/RecordSummaries.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/RecordLoad.h"
 #include "uikit/Messages.h"
@@ -14,7 +16,9 @@
 
 namespace {
 
-constexpr int StoredNameRole = Qt::UserRole;
+constexpr int IdRole = Qt::UserRole;
+constexpr int StoredNameRole = Qt::UserRole + 1;
+constexpr int SharingRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -26,7 +30,7 @@ TLoadConfForm::TLoadConfForm(RecordWorkspace workspace, QWidget *parent)
       Cancel(DialogButton("Cancel", QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Load a Configuration Record  From Database"));
-    setFixedSize(340, 367);
+    SetInitialSize(*this, QSize(340, 367));
     LoadConfBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto *layout = new QVBoxLayout(this);
@@ -51,24 +55,32 @@ void TLoadConfForm::RefillRecords()
     LoadConfBox->clear();
     if (!database_)
         return;
-    const RecordNamesResult result = ListRecordNames(workspace_.programFolder, *database_);
-    for (const QByteArray &name : result.names) {
-        auto *entry = new QListWidgetItem(QString::fromUtf8(name), LoadConfBox);
-        entry->setData(StoredNameRole, name);
+    const RecordSummariesResult result = ListRecordSummaries(workspace_.programFolder, *database_);
+    QList<QByteArray> names;
+    for (const RecordSummary &record : result.records)
+        names.append(record.name);
+    const QList<int> sharing = NameSharing(names);
+    for (qsizetype row = 0; row < result.records.size(); ++row) {
+        const RecordSummary &record = result.records[row];
+        auto *entry = new QListWidgetItem(
+            RecordEntryText(record.name, record.id, record.textBytes, sharing[row] > 1), LoadConfBox);
+        entry->setData(IdRole, record.id);
+        entry->setData(StoredNameRole, record.name);
+        entry->setData(SharingRole, sharing[row]);
     }
-    if (const std::optional<QString> message = RecordListMessage(result))
+    if (const std::optional<QString> message = RecordListMessage(RecordNamesResult{result.status, {}}))
         ShowMessage(*message);
 }
 
 void TLoadConfForm::OkClick()
 {
-    const std::optional<QByteArray> recordName = ChosenRecord();
-    if (!recordName) {
+    const std::optional<ListedRecord> record = ChosenRecord();
+    if (!record) {
         ShowMessage(NoRecordChosenMessage());
         return;
     }
-    LoadRecordIntoWorkspace(workspace_, *this, QString::fromUtf8(*recordName), [&] {
-        return LoadConfigRecord(workspace_.programFolder, database_.value_or(QString()), *recordName);
+    LoadRecordIntoWorkspace(workspace_, *this, record->entry, [&] {
+        return LoadConfigRecordById(workspace_.programFolder, database_.value_or(QString()), record->id);
     });
 }
 
@@ -77,12 +89,14 @@ void TLoadConfForm::LoadConfBoxDblClick()
     OkClick();
 }
 
-std::optional<QByteArray> TLoadConfForm::ChosenRecord() const
+std::optional<TLoadConfForm::ListedRecord> TLoadConfForm::ChosenRecord() const
 {
     const QList<QListWidgetItem *> chosen = LoadConfBox->selectedItems();
     if (chosen.isEmpty())
         return std::nullopt;
-    return chosen.front()->data(StoredNameRole).toByteArray();
+    const QListWidgetItem &entry = *chosen.front();
+    return ListedRecord{entry.data(IdRole).toLongLong(), entry.data(StoredNameRole).toByteArray(), entry.text(),
+                        entry.data(SharingRole).toInt()};
 }
 
 void TLoadConfForm::showEvent(QShowEvent *event)

@@ -21,7 +21,8 @@ public:
 
     // Lists the records of `database` (none chosen: an empty list), then shows the dialog modally.
     int ShowModal(const std::optional<QString> &database);
-    // List records: the names in the order the database yields them.
+    // List records: in the order they were stored, a name that several share
+    // with what tells them apart.
     void RefillRecords();
 
     // Load; the delete-record dialog puts Delete in its place.
@@ -29,8 +30,13 @@ public:
     void LoadConfBoxDblClick();
 
 protected:
-    // The stored bytes of the chosen record's name, which its shown text may not give back.
-    std::optional<QByteArray> ChosenRecord() const;
+    struct ListedRecord {
+        qint64 id = 0;    // names need not be unique; ids are
+        QByteArray name;  // the stored bytes, which the shown text may not give back
+        QString entry;    // as the list shows it
+        int sharing = 1;  // entries of the list with this name, itself included
+    };
+    std::optional<ListedRecord> ChosenRecord() const;
     void showEvent(QShowEvent *event) override;
 
     const RecordWorkspace workspace_;

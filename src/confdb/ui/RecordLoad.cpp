@@ -18,9 +18,13 @@ bool LookupRan(const LoadResult &result)
 void ShowStoredRecord(const RecordWorkspace &workspace, const StoredRecord &record)
 {
     workspace.MyConf.setConfigurationText(QString::fromUtf8(record.text));
-    // Without stored bytes the view keeps the picture it shows.
-    if (!record.picture.isEmpty())
+    if (!record.picture.isEmpty()) {
         workspace.TopologyMap.showPicture(WriteScratchPicture(record.picture));
+        return;
+    }
+    // Another device's map would pass for this one's, and a save would store it with this text.
+    workspace.TopologyMap.clearPicture();
+    workspace.TopologyFile.clear();
 }
 
 } // namespace

@@ -13,8 +13,9 @@ class QDialog;
 // emptied first, then the lookup runs. When it could not run (database not
 // opened, no table) the user is told what there is to tell and the window stays
 // open; otherwise the window closes and the record, if it is still there,
-// replaces the pane's text and, when it has one, the picture. A stored picture
-// that cannot be written or decoded throws, with the text already in the pane.
+// replaces the pane's text and the picture; a record without a picture empties
+// the view and the picture file a save would store. A stored picture that
+// cannot be written or decoded throws, with the text already in the pane.
 // Returns whether the lookup ran.
 bool LoadRecordIntoWorkspace(const RecordWorkspace &workspace, QDialog &window, const QString &recordName,
                              const std::function<LoadResult()> &lookup);

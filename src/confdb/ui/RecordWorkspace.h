@@ -10,6 +10,7 @@ struct RecordWorkspace {
     QString programFolder;
     ConfigPane &MyConf;
     TopologyView &TopologyMap;
-    // Read at each save: the file of the picture last opened, never one shown from a database.
-    const QString &TopologyFile;
+    // Read at each save: the file of the picture last opened, never one shown
+    // from a database; emptied with the view when a record without a picture is loaded.
+    QString &TopologyFile;
 };

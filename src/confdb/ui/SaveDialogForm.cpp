@@ -2,6 +2,7 @@
 
 #include "uikit/DialogPlacement.h"
 #include "uikit/NamedWidget.h"
+#include "confdb/NamedSave.h"
 #include "confdb/RecordMessages.h"
 #include "confdb/ui/DialogButtons.h"
 #include "uikit/Messages.h"
@@ -34,7 +35,7 @@ TSaveDialogForm::TSaveDialogForm(RecordWorkspace workspace, QWidget *parent)
       Cancel(DialogButton("Cancel", QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Save to Configuration Database"));
-    setFixedSize(338, 123);
+    SetInitialSize(*this, QSize(338, 123));
 
     auto *nameLayout = new QHBoxLayout(NameGrp);
     nameLayout->addWidget(new QLabel(QStringLiteral("Configuration Record Name :")));
@@ -57,8 +58,16 @@ int TSaveDialogForm::ShowModal()
 void TSaveDialogForm::OkClick()
 {
     const QString typedName = ConfRecordName->text();
-    const SaveResult result = SaveConfigRecord(workspace_.programFolder, typedName.toUtf8(),
-                                               workspace_.MyConf.configurationText().toUtf8(), workspace_.TopologyFile);
+    const QByteArray name = typedName.toUtf8();
+    const QByteArray text = workspace_.MyConf.configurationText().toUtf8();
+    const QByteArray picture = ReadPictureFile(workspace_.TopologyFile);
+    SaveResult result = SaveConfigRecordUnderName(workspace_.programFolder, name, text, picture, SameName::Refuse);
+    if (result.outcome == SaveOutcome::NameTaken) {
+        // Closing the question answers No, which leaves the dialog open for another name.
+        if (AskQuestion(ReplaceRecordQuestion(typedName), {QStringLiteral("&No"), QStringLiteral("&Yes")}) != 1)
+            return;
+        result = SaveConfigRecordUnderName(workspace_.programFolder, name, text, picture, SameName::Replace);
+    }
     if (result.outcome == SaveOutcome::Saved)
         workspace_.MyConf.document()->setModified(false);  // the text is kept now; replacing it loses nothing
     if (InsertRan(result.outcome))

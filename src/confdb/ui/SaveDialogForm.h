@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 
 // Saves the pane's text with the current topology picture file as a named
-// record of the default database. The typed name stays from one use to the next.
+// record of the default database, asking before it replaces a record of the
+// same name. The typed name stays from one use to the next.
 class TSaveDialogForm : public QDialog {
     Q_OBJECT
 

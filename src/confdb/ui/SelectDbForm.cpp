@@ -3,11 +3,14 @@
 #include "uikit/DialogPlacement.h"
 #include "uikit/NamedWidget.h"
 #include "confdb/DatabaseFolder.h"
+#include "confdb/RecordMessages.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/LoadConfForm.h"
+#include "uikit/Messages.h"
 #include "uikit/Modal.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,7 +32,7 @@ TSelectDbForm::TSelectDbForm(const QString &programFolder, QWidget *parent)
       Cancel(DialogButton("Cancel", QStringLiteral("&Cancel")))
 {
     setWindowTitle(QStringLiteral("Select a Configuration Database"));
-    setFixedSize(340, 367);
+    SetInitialSize(*this, QSize(340, 367));
     LoadDbBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
     formLayout_->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
@@ -39,6 +42,11 @@ TSelectDbForm::TSelectDbForm(const QString &programFolder, QWidget *parent)
     connect(Ok, &QPushButton::clicked, this, &TSelectDbForm::OkClick);
     connect(LoadDbBox, &QListWidget::itemDoubleClicked, this, &TSelectDbForm::LoadDbBoxDblClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Focus alone would make an entry current without choosing it, so it looked chosen and was not.
+    connect(LoadDbBox, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (current && LoadDbBox->selectionMode() == QAbstractItemView::SingleSelection)
+            current->setSelected(true);
+    });
 }
 
 void TSelectDbForm::setMode(PickMode mode)
@@ -61,6 +69,8 @@ void TSelectDbForm::RefillDatabases()
 {
     LoadDbBox->clear();
     LoadDbBox->addItems(ListConfigDatabases(programFolder_));
+    if (LoadDbBox->count() > 0)
+        LoadDbBox->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 void TSelectDbForm::OkClick()
@@ -92,6 +102,19 @@ std::optional<QString> TSelectDbForm::chosenDatabase() const
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.front();
+}
+
+void TSelectDbForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (ChosenDatabases().isEmpty())
+        ShowMessage(NoDatabaseChosenMessage());
+    else
+        OkClick();
 }
 
 void TSelectDbForm::showEvent(QShowEvent *event)

@@ -27,7 +27,7 @@ public:
     void setMode(PickMode mode);
     PickMode mode() const;
 
-    // Refills the database list, which clears the choice, then shows the dialog modally.
+    // Refills the database list, the first database chosen, then shows the dialog modally.
     int ShowModal();
     void RefillDatabases();
 
@@ -43,6 +43,8 @@ protected:
     // The chosen entries in list order.
     QStringList ChosenDatabases() const;
     void showEvent(QShowEvent *event) override;
+    // Enter acts on the databases shown chosen, as Ok does, and says so when none is.
+    void keyPressEvent(QKeyEvent *event) override;
 
     const QString programFolder_;
     QVBoxLayout *formLayout_;

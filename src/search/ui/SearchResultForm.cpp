@@ -2,17 +2,22 @@
 
 #include "uikit/DialogPlacement.h"
 #include "uikit/NamedWidget.h"
+#include "confdb/RecordEntries.h"
 #include "confdb/ui/DialogButtons.h"
 #include "confdb/ui/RecordLoad.h"
 #include "search/LineSpanOf.h"
 #include "search/LoadSearchResult.h"
 #include "search/ui/HeadingColumnRowSizer.h"
 #include "uikit/GridCells.h"
+#include "uikit/GridRowsCopy.h"
+#include "uikit/GrowingColumns.h"
 #include "workspace/pane/ConfigPane.h"
 #include "workspace/pane/PaneLineMark.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,15 +26,28 @@ namespace {
 enum Column { IdColumn, DatabaseColumn, RecordColumn, BriefColumn, LineColumn, GoToColumn, ColumnCount };
 
 constexpr int ColumnWidths[ColumnCount] = {64, 84, 106, 166, 64, 91};
+constexpr QSize InitialSize(612, 282);
 constexpr int GridHeight = 225;
-constexpr int StoredNameRole = Qt::UserRole;
+constexpr int IdRole = Qt::UserRole;
 
-// The shown name, with the stored bytes the lookup needs, which the shown text may not give back.
-QTableWidgetItem *RecordCell(const QByteArray &recordName)
+// The record's name, with what tells it apart when the rows hold other records of that name in its database.
+QTableWidgetItem *RecordCell(const SRTable &result, bool nameShared)
 {
-    QTableWidgetItem *cell = ReadOnlyCell(QString::fromUtf8(recordName));
-    cell->setData(StoredNameRole, recordName);
+    QTableWidgetItem *cell = ReadOnlyCell(RecordEntryText(result.Record, result.Id, result.Bytes, nameShared));
+    cell->setData(IdRole, result.Id);
     return cell;
+}
+
+// For each row, whether other rows come from another record of the same name and database.
+QList<bool> SharedNames(const QList<SRTable> &results)
+{
+    QHash<QPair<QString, QByteArray>, QSet<qint64>> ids;
+    for (const SRTable &result : results)
+        ids[{result.Database, result.Record}].insert(result.Id);
+    QList<bool> shared;
+    for (const SRTable &result : results)
+        shared.append(ids.value({result.Database, result.Record}).size() > 1);
+    return shared;
 }
 
 } // namespace
@@ -41,7 +59,7 @@ TSearchResultForm::TSearchResultForm(const QList<SRTable> &results, RecordWorksp
       Ok(DialogButton("Ok", QStringLiteral("&Ok")))
 {
     setWindowTitle(QStringLiteral("Display Search Results"));
-    setFixedSize(612, 282);
+    SetInitialSize(*this, InitialSize);
 
     ResultTable->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Database"), QStringLiteral("Record"),
                                             QStringLiteral("Brief"), QStringLiteral("Line"), QStringLiteral("Go to...")});
@@ -56,15 +74,22 @@ TSearchResultForm::TSearchResultForm(const QList<SRTable> &results, RecordWorksp
     ResultTable->setWordWrap(false);
     ResultTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ResultTable->setFixedHeight(GridHeight);
+    // Names and lines cut short made different hits look the same: the text columns take what the window gains.
+    new GrowingColumns(*ResultTable, {DatabaseColumn, RecordColumn, BriefColumn}, InitialSize.width());
+    CopySelectedRowsOnCopyKeys(*ResultTable, IdColumn, LineColumn);
     fillGrid(results);
 
+    // The grid takes the window's growth; the button keeps its strip below it.
+    auto *buttonStrip = new QWidget;
+    buttonStrip->setFixedHeight(InitialSize.height() - GridHeight);
+    auto *stripLayout = new QVBoxLayout(buttonStrip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addLayout(ButtonRow({Ok}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ResultTable);
-    layout->addStretch();
-    layout->addLayout(ButtonRow({Ok}));
-    layout->addStretch();
+    layout->setSpacing(0);
+    layout->addWidget(ResultTable, 1);
+    layout->addWidget(buttonStrip);
 
     // Enter closes the window; it never opens whichever hit happens to have the focus.
     Ok->setDefault(true);
@@ -74,6 +99,7 @@ TSearchResultForm::TSearchResultForm(const QList<SRTable> &results, RecordWorksp
 void TSearchResultForm::fillGrid(const QList<SRTable> &results)
 {
     ResultTable->setRowCount(static_cast<int>(results.size()));
+    const QList<bool> shared = SharedNames(results);
     for (int row = 0; row < ResultTable->rowCount(); ++row) {
         const SRTable &result = results[row];
         // A heading cell never becomes the current cell, by click or by key.
@@ -81,7 +107,7 @@ void TSearchResultForm::fillGrid(const QList<SRTable> &results)
         id->setFlags(Qt::NoItemFlags);
         ResultTable->setItem(row, IdColumn, id);
         ResultTable->setItem(row, DatabaseColumn, ReadOnlyCell(result.Database));
-        ResultTable->setItem(row, RecordColumn, RecordCell(result.Record));
+        ResultTable->setItem(row, RecordColumn, RecordCell(result, shared[row]));
         ResultTable->setItem(row, BriefColumn, ReadOnlyCell(QString::fromUtf8(result.Brief)));
         ResultTable->setItem(row, LineColumn, ReadOnlyCell(QString::number(result.Line)));
         // A cell widget moves with its row when the grid scrolls.
@@ -99,10 +125,10 @@ void TSearchResultForm::OpenSearchResult(int row)
 {
     const QString databaseFile = ResultTable->item(row, DatabaseColumn)->text();
     const QTableWidgetItem *recordCell = ResultTable->item(row, RecordColumn);
-    const QByteArray recordName = recordCell->data(StoredNameRole).toByteArray();
+    const qint64 id = recordCell->data(IdRole).toLongLong();
     const int lineNumber = ResultTable->item(row, LineColumn)->text().toInt();
     const bool ran = LoadRecordIntoWorkspace(workspace_, *this, recordCell->text(), [&] {
-        return LoadSearchResult(workspace_.programFolder, databaseFile, recordName);
+        return LoadSearchResult(workspace_.programFolder, databaseFile, id);
     });
     if (ran)
         markHitLine(lineNumber);

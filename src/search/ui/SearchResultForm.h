@@ -10,7 +10,8 @@ class QPushButton;
 class QTableWidget;
 
 // The rows of one search, each with a "Go to..." button that opens its hit in
-// the workspace. Made anew for each search and shown once.
+// the workspace; Ctrl+C copies the selected rows. Made anew for each search and
+// shown once; it opens at its given size and may grow, its text columns with it.
 class TSearchResultForm : public QDialog {
     Q_OBJECT
 
@@ -20,7 +21,7 @@ public:
     // Loads the record of a row (0 holds result 1) into the workspace as the
     // load-record dialog does, closing this window when the lookup ran, then
     // selects the hit line and marks it cyan. The row's own cells say which
-    // database, record and line.
+    // database, record (by id) and line.
     void OpenSearchResult(int row);
 
 protected:

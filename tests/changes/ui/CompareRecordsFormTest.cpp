@@ -11,6 +11,9 @@
 
 namespace {
 
+// The records of R1 as its list shows them.
+const QStringList R1Entries{"Backup_1", "Backup_2 (id 2, 23 bytes)", "Backup_2 (id 3, 23 bytes)", "Backup_3"};
+
 class CompareRecordsFormTest : public CompareUiTest {
 protected:
     void SetUp() override
@@ -18,7 +21,7 @@ protected:
         save("core-old", "hostname core\ninterface Vlan1\n ip address 10.0.0.1 255.255.255.0\n");
         save("core", "hostname core\ninterface Vlan1\n ip address 10.0.0.2 255.255.255.0\n");
         ASSERT_NO_FATAL_FAILURE(folder.createBackupDb("R1"));
-        // Two records of one name: only their ids tell them apart.
+        // Two records of one name: the list tells them apart by their ids.
         for (const QByteArray name : {"Backup_1", "Backup_2", "Backup_2", "Backup_3"})
             ASSERT_NO_FATAL_FAILURE(folder.addBackup("R1", name, "hostname R1\n! " + name + "\n"));
     }
@@ -91,7 +94,7 @@ TEST_F(CompareRecordsFormTest, TheSecondFollowsTheFirstToTheRecordStoredJustBefo
 {
     showPicker();
     databases("First").setCurrentText("R1");
-    ASSERT_EQ(Entries(records("First")), (QStringList{"Backup_1", "Backup_2", "Backup_2", "Backup_3"}));
+    ASSERT_EQ(Entries(records("First")), R1Entries);
     // Choosing the database chose its latest record, and the second side followed.
     EXPECT_EQ(chosenRow("First"), 3);
     EXPECT_EQ(databases("Second").currentText(), "R1");
@@ -114,7 +117,7 @@ TEST_F(CompareRecordsFormTest, AnotherSecondDatabaseListsItsRecordsWithNoneChose
     showPicker();
     databases("Second").setCurrentText("R1");
 
-    EXPECT_EQ(Entries(records("Second")), (QStringList{"Backup_1", "Backup_2", "Backup_2", "Backup_3"}));
+    EXPECT_EQ(Entries(records("Second")), R1Entries);
     EXPECT_EQ(chosenRow("Second"), -1);
     EXPECT_EQ(chosenRow("First"), 1);
 

@@ -40,22 +40,61 @@ TEST_F(DelRecordFormTest, HasTheLoadDialogsLayoutUnderItsOwnCaption)
     EXPECT_EQ(list().selectionMode(), QAbstractItemView::SingleSelection);
 }
 
-TEST_F(DelRecordFormTest, OkDeletesEveryRowOfTheNameTellsItAndStaysWithTheListRefilled)
+TEST_F(DelRecordFormTest, OkDeletesTheChosenRecordTellsItAndStaysWithTheListRefilled)
 {
     saveRecord("core", "one");
     saveRecord("edge", "two");
-    saveRecord("core", "three");
     pane.setConfigurationText("work in progress");
     showFor("ConfDB");
     ClickEntry(list(), "core");
     QTest::mouseClick(&Find<QPushButton>(dialog, "Ok"), Qt::LeftButton);
 
+    EXPECT_TRUE(questions.asked.isEmpty()) << "a name of one record is deleted without a question";
     EXPECT_EQ(capture.messages, QStringList{"Record core has been deleted!"});
     EXPECT_EQ(Entries(list()), QStringList{"edge"});
     EXPECT_EQ(namesIn("ConfDB"), QStringList{"edge"});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(pane.configurationText(), "work in progress");
 }
+
+struct SharedNameCase {
+    const char *label;
+    int answer;  // 0: Cancel, 1: Delete
+    QStringList entriesAfter;
+    QStringList messages;
+};
+
+void PrintTo(const SharedNameCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class SharedNameDeletes : public DelRecordFormTest, public ::testing::WithParamInterface<SharedNameCase> {};
+
+TEST_P(SharedNameDeletes, AskFirstAndTakeOnlyTheChosenRecord)
+{
+    saveRecord("core", "one");
+    saveRecord("edge", "two");
+    saveRecord("core", "three");
+    showFor("ConfDB");
+    const int answer = GetParam().answer;
+    questions.answers.push_back([answer](const QStringList &) { return answer; });
+    DoubleClickEntry(list(), "core (id 3, 5 bytes)");
+
+    EXPECT_EQ(questions.asked,
+              QStringList{"2 records are named core: delete only the chosen one, core (id 3, 5 bytes)?"});
+    EXPECT_EQ(questions.offered, QList<QStringList>{(QStringList{"&Cancel", "&Delete"})});
+    EXPECT_EQ(Entries(list()), GetParam().entriesAfter);
+    EXPECT_EQ(capture.messages, GetParam().messages);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SharedNameDeletes,
+    ::testing::Values(
+        SharedNameCase{"Cancel", 0, {"core (id 1, 3 bytes)", "edge", "core (id 3, 5 bytes)"}, {}},
+        SharedNameCase{"Delete", 1, {"core", "edge"}, {"Record core (id 3, 5 bytes) has been deleted!"}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(DelRecordFormTest, DoubleClickDeletesAtOnce)
 {

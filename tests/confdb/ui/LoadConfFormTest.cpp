@@ -42,14 +42,14 @@ TEST_F(LoadConfFormTest, HasItsCaptionSizeAndControls)
     EXPECT_EQ(Find<QPushButton>(dialog, "Cancel").text(), "&Cancel");
 }
 
-TEST_F(LoadConfFormTest, ShowingListsTheNamesInStoredOrderWithANameSavedTwiceTwice)
+TEST_F(LoadConfFormTest, ShowingListsTheRecordsInStoredOrderTellingApartANameSavedTwice)
 {
     saveRecord("core", "one");
     saveRecord("edge", "two");
     saveRecord("core", "three");
     showFor("ConfDB");
 
-    EXPECT_EQ(Entries(list()), (QStringList{"core", "edge", "core"}));
+    EXPECT_EQ(Entries(list()), (QStringList{"core (id 1, 3 bytes)", "edge", "core (id 3, 5 bytes)"}));
     EXPECT_EQ(modal.shown, QStringList{"TLoadConfForm"});
     EXPECT_TRUE(capture.messages.isEmpty());
 }
@@ -128,26 +128,29 @@ TEST_F(LoadConfFormTest, StoredBitmapIsShownThoughItsScratchFileIsNamedJpg)
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
-TEST_F(LoadConfFormTest, RecordWithoutPictureLeavesThePictureShown)
+TEST_F(LoadConfFormTest, RecordWithoutPictureClearsThePictureAndTheFileASaveWouldStore)
 {
-    picture.showPicture(pictureFile("shown.jpg", JpegOf(Qt::red)));
+    topologyFile = pictureFile("shown.jpg", JpegOf(Qt::red));
+    picture.showPicture(topologyFile);
     saveRecord("plain", "hostname R2");
     showFor("ConfDB");
     chooseAndLoad("plain");
 
     EXPECT_EQ(pane.configurationText(), "hostname R2");
-    EXPECT_TRUE(ShowsColour(picture, Qt::red));
+    EXPECT_FALSE(picture.hasPicture());
+    EXPECT_EQ(topologyFile, "");
 }
 
-TEST_F(LoadConfFormTest, EitherEntryOfANameSavedTwiceBringsBackTheEarlierRecord)
+TEST_F(LoadConfFormTest, EachEntryOfANameSavedTwiceLoadsItsOwnRecord)
 {
     saveRecord("core", "earlier");
     saveRecord("core", "later");
-    showFor("ConfDB");
-    list().setCurrentRow(1);
-    dialog.OkClick();
-
-    EXPECT_EQ(pane.configurationText(), "earlier");
+    for (const int row : {1, 0}) {
+        showFor("ConfDB");
+        list().setCurrentRow(row);
+        dialog.OkClick();
+        EXPECT_EQ(pane.configurationText(), row == 0 ? "earlier" : "later") << "row " << row;
+    }
 }
 
 TEST_F(LoadConfFormTest, ABackupRecordIsReadFromItsOwnDatabase)

@@ -77,7 +77,6 @@ TEST_F(RecordCommandsTest, SavedWorkspaceComesBackThroughTheCommands)
 
 TEST_F(RecordCommandsTest, LoadAsksBeforeReplacingEditsThatWereNotSaved)
 {
-    QuestionAnswers questions;
     mainForm.MyConf->setConfigurationText("hostname R1\n");
     mainForm.MyConf->moveCaretToEnd();
     QTest::keyClicks(mainForm.MyConf, "interface Gi0/1");
@@ -96,6 +95,23 @@ TEST_F(RecordCommandsTest, LoadAsksBeforeReplacingEditsThatWereNotSaved)
 
     EXPECT_EQ(questions.asked.size(), 1) << "saved edits are kept, so loading asks nothing";
     EXPECT_EQ(modal.shown, (QStringList{"TSaveDialogForm", "TSelectDbForm"}));
+}
+
+TEST_F(RecordCommandsTest, AfterCloseAllASaveStoresNoPicture)
+{
+    mainForm.TopologyFile = pictureFile("lan.jpg", JpegOf(Qt::green));
+    mainForm.TopologyMap->showPicture(mainForm.TopologyFile);
+    mainForm.CloseAllClick();
+    mainForm.MyConf->setConfigurationText("captured from the next device");
+    modal.answers.push_back([](QDialog &save) {
+        Find<QLineEdit>(save, "ConfRecordName").setText("next");
+        dynamic_cast<TSaveDialogForm &>(save).OkClick();
+        return save.result();
+    });
+    mainForm.SaveToBase->trigger();
+
+    EXPECT_EQ(capture.messages, QStringList{"Configuration record next has been saved!"});
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select count(*) from ConfigRecord where TpMap is null"), "1");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ inline LineMarkSeen LineMarkOf(const ConfigPane &pane)
 
 // A workspace of a pane and a picture view over a temporary program folder with
 // its default database, run in a scratch working directory (where "outfile.jpg"
-// lands), with messages and modal showings captured.
+// lands), with messages, questions and modal showings captured.
 class RecordUiTest : public ::testing::Test {
 protected:
     explicit RecordUiTest(TestFolder::Start start = TestFolder::WithDefaultDatabase)
@@ -128,6 +128,7 @@ protected:
     QString topologyFile;
     MessageCapture capture;
     ModalAnswers modal;
+    QuestionAnswers questions;
 
 private:
     QString previousDirectory_;

@@ -82,15 +82,57 @@ INSTANTIATE_TEST_SUITE_P(
                  "Zürich=description Zürich"}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(SaveDialogFormTest, NameSavedTwiceGivesTwoRowsAndTheNameStaysForTheNextUse)
-{
-    save("first", "core");
-    dialog.show();
-    pane.setConfigurationText("second");
-    QTest::mouseClick(&Find<QPushButton>(dialog, "Ok"), Qt::LeftButton);
+struct SameNameCase {
+    const char *label;
+    int answer;  // 0: No, 1: Yes
+    bool closes;
+    const char *storedRows;
+    QStringList messages;
+};
 
-    EXPECT_EQ(storedRows(), "core=first|core=second");
+void PrintTo(const SameNameCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class SavingUnderATakenName : public SaveDialogFormTest, public ::testing::WithParamInterface<SameNameCase> {};
+
+TEST_P(SavingUnderATakenName, AsksAndReplacesThatRecordKeepingItsIdOrStaysOpen)
+{
+    topologyFile = pictureFile("lan.jpg", JpegOf(Qt::red));
+    save("first", "core");
+    topologyFile.clear();
+    capture.messages.clear();
+    dialog.show();
+    const int answer = GetParam().answer;
+    questions.answers.push_back([answer](const QStringList &) { return answer; });
+    save("second", "core");
+
+    EXPECT_EQ(questions.asked, QStringList{"Configuration record core already exists: replace it?"});
+    EXPECT_EQ(questions.offered, QList<QStringList>{(QStringList{"&No", "&Yes"})});
+    EXPECT_EQ(dialog.isVisible(), !GetParam().closes);
+    EXPECT_EQ(storedRows(), GetParam().storedRows);
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select group_concat(id) from ConfigRecord"), "1");
+    EXPECT_EQ(capture.messages, GetParam().messages);
     EXPECT_EQ(Find<QLineEdit>(dialog, "ConfRecordName").text(), "core");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SavingUnderATakenName,
+    ::testing::Values(SameNameCase{"No", 0, false, "core=first", {}},
+                      SameNameCase{"Yes", 1, true, "core=second", {"Configuration record core has been saved!"}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaveDialogFormTest, ReplacingTakesThePictureOfTheSaveToo)
+{
+    topologyFile = pictureFile("lan.jpg", JpegOf(Qt::red));
+    save("first", "core");
+    topologyFile.clear();
+    dialog.show();
+    questions.answers.push_back([](const QStringList &) { return 1; });
+    save("second", "core");
+
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select count(*) from ConfigRecord where TpMap is null"), "1");
 }
 
 TEST_F(SaveDialogFormTest, StoresTheBytesOfTheTopologyFile)

@@ -64,7 +64,7 @@ TEST_F(SelectDbFormTest, ShowingListsEachDatabaseByItsNameBeforeTheFirstDot)
     EXPECT_EQ(modal.shown, QStringList{"TSelectDbForm"});
 }
 
-TEST_F(SelectDbFormTest, EachShowingRefillsTheListAndClearsTheChoice)
+TEST_F(SelectDbFormTest, EachShowingRefillsTheListWithTheFirstDatabaseChosen)
 {
     picker.ShowModal();
     picker.show();
@@ -73,8 +73,62 @@ TEST_F(SelectDbFormTest, EachShowingRefillsTheListAndClearsTheChoice)
     picker.ShowModal();
 
     EXPECT_EQ(databases().count(), 3);
-    EXPECT_TRUE(databases().selectedItems().isEmpty());
+    ASSERT_EQ(databases().selectedItems().size(), 1);
+    EXPECT_EQ(databases().selectedItems().front(), databases().item(0));
+    EXPECT_EQ(databases().currentRow(), 0);
 }
+
+TEST_F(SelectDbFormTest, TheEntryKeysMakeCurrentIsTheChosenOne)
+{
+    picker.ShowModal();
+    picker.show();
+    databases().setFocus();
+    QTest::keyClick(&databases(), Qt::Key_End);
+
+    ASSERT_EQ(databases().selectedItems().size(), 1);
+    EXPECT_EQ(databases().selectedItems().front(), databases().item(databases().count() - 1));
+}
+
+// Enter in the picker, where a key press reaches the dialog.
+struct EnterCase {
+    const char *label;
+    bool clearChoice;
+    QStringList shown;
+    QStringList messages;
+};
+
+void PrintTo(const EnterCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class EnterInThePicker : public SelectDbFormTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterInThePicker, ActsOnTheDatabaseShownChosenOrSaysNoneIs)
+{
+    picker.setMode(PickMode::Load);
+    QString first;
+    answerPickerWith([this, &first] {
+        first = databases().item(0)->text();
+        if (GetParam().clearChoice)
+            databases().clearSelection();
+        databases().setFocus();
+        QTest::keyClick(&databases(), Qt::Key_Return);
+    });
+    picker.ShowModal();
+
+    EXPECT_EQ(modal.shown, GetParam().shown);
+    EXPECT_EQ(capture.messages, GetParam().messages);
+    if (!GetParam().clearChoice) {
+        EXPECT_EQ(recordsShown, first == "R1" ? QStringList{"Backup_2026-12-15 14:03:07"} : QStringList{"core"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, EnterInThePicker,
+    ::testing::Values(EnterCase{"FirstDatabaseAsShown", false, {"TSelectDbForm", "TLoadConfForm"}, {}},
+                      EnterCase{"NothingChosen", true, {"TSelectDbForm"}, {"Please select a configuration database!"}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 struct PickCase {
     const char *label;
@@ -111,7 +165,10 @@ TEST_P(PickModes, DoubleClickPicksLikeOk)
 TEST_P(PickModes, OkWithoutAChoiceShowsTheRecordDialogWithAnEmptyList)
 {
     picker.setMode(GetParam().mode);
-    answerPickerWith([this] { picker.OkClick(); });
+    answerPickerWith([this] {
+        databases().clearSelection();
+        picker.OkClick();
+    });
     picker.ShowModal();
 
     EXPECT_EQ(modal.shown, (QStringList{"TSelectDbForm", GetParam().recordDialog}));

@@ -55,6 +55,7 @@ protected:
     {
         Find<QLineEdit>(form, "DefKW").setText(QString::fromUtf8(keyword));
         Find<QCheckBox>(form, "CaseSensitive").setChecked(caseSensitive);
+        list().clearSelection();
         for (const QString &database : databases)
             ClickEntry(list(), database, Qt::ControlModifier);
     }
@@ -92,7 +93,7 @@ TEST_F(SearchDbFormTest, HasThePickersLayoutWithTheKeywordGroupAboveAMultipleCho
     EXPECT_EQ(form.focusWidget(), &Find<QLineEdit>(form, "DefKW"));
 }
 
-TEST_F(SearchDbFormTest, ShowingRefillsTheListAndClearsTheChoiceButKeepsKeywordAndCaseRule)
+TEST_F(SearchDbFormTest, ShowingRefillsTheListWithTheFirstDatabaseChosenButKeepsKeywordAndCaseRule)
 {
     showDialog();
     fill("ip route", true, {"R1"});
@@ -100,9 +101,37 @@ TEST_F(SearchDbFormTest, ShowingRefillsTheListAndClearsTheChoiceButKeepsKeywordA
     showDialog();
 
     EXPECT_EQ(list().count(), 3);
-    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_EQ(form.Request().databases, QStringList{list().item(0)->text()});
+    EXPECT_EQ(list().currentRow(), 0);
     EXPECT_EQ(Find<QLineEdit>(form, "DefKW").text(), "ip route");
     EXPECT_TRUE(Find<QCheckBox>(form, "CaseSensitive").isChecked());
+}
+
+// A keyword typed and Enter, as a user searches: the first database is the one shown chosen.
+TEST_F(SearchDbFormTest, EnterInTheKeywordSearchesTheDatabaseShownChosen)
+{
+    showDialog();
+    const QString first = list().item(0)->text();
+    auto &keyword = Find<QLineEdit>(form, "DefKW");
+    keyword.setFocus();
+    QTest::keyClicks(&keyword, "interface GigabitEthernet0/1");
+    QTest::keyClick(&keyword, Qt::Key_Return);
+
+    ASSERT_TRUE(waitForSearchEnd());
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(shownRows.size(), 1);
+    EXPECT_TRUE(shownRows[0].startsWith("1|" + first + ".db|")) << shownRows[0].toStdString();
+}
+
+TEST_F(SearchDbFormTest, EnterWithNoDatabaseChosenSaysSoAndStaysOpen)
+{
+    showDialog();
+    fill("interface", false, {});
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_Enter, Qt::KeypadModifier);
+
+    EXPECT_EQ(capture.messages, QStringList{"Please select a configuration database!"});
+    EXPECT_TRUE(form.isVisible()) << "no search was started";
 }
 
 TEST_F(SearchDbFormTest, RequestTakesTheChosenDatabasesInListOrderAndTheKeywordAsTyped)

@@ -1,10 +1,13 @@
 #include "SearchUiTesting.h"
 
+#include "confdb/NamedSave.h"
 #include "confdb/RecordOperations.h"
 #include "search/SearchDatabases.h"
 #include "search/ui/SearchResultForm.h"
 #include "workspace/TopologyPicture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -78,6 +81,56 @@ TEST_F(SearchResultFormTest, HasItsCaptionSizeAndGrid)
     EXPECT_EQ(Find<QPushButton>(*window, "Ok").text(), "&Ok");
 }
 
+TEST_F(SearchResultFormTest, GrowsFromItsSizeAndTheTextColumnsTakeTheGrowth)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int gridHeight = grid().height();
+
+    window->resize(612 + 356, 282 + 200);
+    QCoreApplication::processEvents();
+
+    QList<int> widths;
+    for (int column = 0; column < grid().columnCount(); ++column)
+        widths << grid().columnWidth(column);
+    // 356 shared by Database, Record and Brief as 84 : 106 : 166.
+    EXPECT_EQ(widths, (QList<int>{64, 84 + 84, 106 + 106, 166 + 166, 64, 91}));
+    EXPECT_EQ(grid().height(), gridHeight + 200);
+    const QRect ok(Find<QPushButton>(*window, "Ok").mapTo(window.get(), QPoint(0, 0)), QSize(75, 25));
+    EXPECT_GE(ok.top(), grid().height());
+    EXPECT_LE(ok.bottom(), window->height());
+}
+
+TEST_F(SearchResultFormTest, ASizeTheUserGaveAColumnStaysWhenTheWindowGrows)
+{
+    save("core", "hostname R1");
+    showResults({"ConfDB"}, "hostname");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    grid().setColumnWidth(3, 266);
+
+    window->resize(612 + 356, 282);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(grid().columnWidth(1) + grid().columnWidth(2) + grid().columnWidth(3), 84 + 106 + 266 + 356);
+    EXPECT_GT(grid().columnWidth(3), 266);
+}
+
+TEST_F(SearchResultFormTest, CtrlCCopiesTheSelectedRowsTabSeparated)
+{
+    save("core", "hostname R1\ninterface Gi0/1\ninterface Gi0/2");
+    showResults({"ConfDB"}, "interface");
+    QGuiApplication::clipboard()->setText("before");
+    grid().setFocus();
+    grid().clearSelection();
+    grid().item(0, 3)->setSelected(true);
+    grid().item(1, 1)->setSelected(true);
+    QTest::keyClick(&grid(), Qt::Key_C, Qt::ControlModifier);
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "1\tConfDB.db\tcore\tinterface Gi0/1\t2\n2\tConfDB.db\tcore\tinterface Gi0/2\t3\n");
+}
+
 TEST_F(SearchResultFormTest, OneHitGivesTheHeadingAndRowOne)
 {
     save("core", "hostname R1\ninterface Gi0/1");
@@ -117,15 +170,32 @@ TEST_F(SearchResultFormTest, AHitInABackupDatabaseIsReadThroughItsOwnTable)
     expectLineMarked(2, "interface Gi0/1");
 }
 
-TEST_F(SearchResultFormTest, RecordWithoutPictureLeavesThePictureShown)
+TEST_F(SearchResultFormTest, RecordWithoutPictureClearsThePictureAndTheFileASaveWouldStore)
 {
-    picture.showPicture(pictureFile("shown.jpg", JpegOf(Qt::red)));
+    topologyFile = pictureFile("shown.jpg", JpegOf(Qt::red));
+    picture.showPicture(topologyFile);
     save("plain", "hostname R2");
     showResults({"ConfDB"}, "R2");
     goTo(0).click();
 
     EXPECT_EQ(pane.configurationText(), "hostname R2");
-    EXPECT_TRUE(ShowsColour(picture, Qt::red));
+    EXPECT_FALSE(picture.hasPicture());
+    EXPECT_EQ(topologyFile, "");
+}
+
+TEST_F(SearchResultFormTest, HitsInRecordsOfOneNameAreToldApartAndEachOpensItsOwn)
+{
+    save("core", "hostname R1\ninterface Gi0/1");
+    save("edge", "interface Vlan1");
+    save("core", "hostname R1\n!\ninterface Gi0/2");
+    showResults({"ConfDB"}, "interface");
+
+    EXPECT_EQ(GridRows(grid()), (QStringList{"1|ConfDB.db|core (id 1, 27 bytes)|interface Gi0/1|2|Go to...",
+                                             "2|ConfDB.db|edge|interface Vlan1|1|Go to...",
+                                             "3|ConfDB.db|core (id 3, 29 bytes)|interface Gi0/2|3|Go to..."}));
+    goTo(2).click();
+    EXPECT_EQ(pane.configurationText(), "hostname R1\n!\ninterface Gi0/2");
+    expectLineMarked(3, "interface Gi0/2");
 }
 
 TEST_F(SearchResultFormTest, RecordDeletedAfterTheSearchEmptiesThePaneClosesAndMarksNothing)
@@ -142,12 +212,12 @@ TEST_F(SearchResultFormTest, RecordDeletedAfterTheSearchEmptiesThePaneClosesAndM
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
-TEST_F(SearchResultFormTest, RecordChangedToFewerLinesIsLoadedWithoutAMark)
+TEST_F(SearchResultFormTest, RecordReplacedWithFewerLinesIsLoadedWithoutAMark)
 {
     save("core", "hostname R1\ninterface Gi0/1\ninterface Gi0/2");
     showResults({"ConfDB"}, "Gi0/2");
-    ASSERT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "core").status.outcome, DbOutcome::Done);
-    save("core", "hostname R1");
+    ASSERT_EQ(SaveConfigRecordUnderName(folder.path(), "core", "hostname R1", {}, SameName::Replace).outcome,
+              SaveOutcome::Saved);
     goTo(0).click();
 
     EXPECT_EQ(pane.configurationText(), "hostname R1");

@@ -1,0 +1,23 @@
+#include "confdb/RecordEntries.h"
+
+#include <QHash>
+
+QString RecordEntryText(const QByteArray &name, qint64 id, qint64 bytes, bool nameShared)
+{
+    const QString shown = QString::fromUtf8(name);
+    if (!nameShared)
+        return shown;
+    return QStringLiteral("%1 (id %2, %3 bytes)").arg(shown, QString::number(id), QString::number(bytes));
+}
+
+QList<int> NameSharing(const QList<QByteArray> &names)
+{
+    QHash<QByteArray, int> counts;
+    for (const QByteArray &name : names)
+        ++counts[name];
+    QList<int> sharing;
+    sharing.reserve(names.size());
+    for (const QByteArray &name : names)
+        sharing.append(counts.value(name));
+    return sharing;
+}
