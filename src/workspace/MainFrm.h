@@ -34,6 +34,12 @@ public:
     // Steps run when the window closes, in the order added; an error in one is
     // swallowed so the close always goes on.
     void addCloseStep(std::function<void()> step);
+    // Asked before a command replaces the pane's text while a device session
+    // may show in it: true lets the command go on.
+    void setDisconnectQuestion(std::function<bool()> ask);
+    // What the commands that replace the pane's text ask first (Open, Load,
+    // the sample, Close All); false cancels the command.
+    bool DisconnectSessionFirst();
 
     // Commands; each toolbar button and its menu item share one action.
     void OpenConfClick();
@@ -86,6 +92,7 @@ public:
     QAction *ImportDevices;
     QAction *Telnet;
     QAction *SSH;
+    QAction *Disconnect;
     QAction *SampleCisco;
     QAction *HelpContents;
     QAction *Tutorials;
@@ -112,4 +119,5 @@ private:
     QDialog *aboutBox_ = nullptr;
     TAuditBackupsForm *auditBackupsForm_ = nullptr;  // made at its first showing
     std::vector<std::function<void()>> closeSteps_;
+    std::function<bool()> disconnectQuestion_;
 };

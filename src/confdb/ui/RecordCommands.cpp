@@ -8,9 +8,12 @@
 
 namespace {
 
-void ConnectPicker(QAction &command, TSelectDbForm &selectDbForm, TSelectDbForm::PickMode mode)
+void ConnectPicker(QAction &command, TMainForm &mainForm, TSelectDbForm &selectDbForm, TSelectDbForm::PickMode mode)
 {
-    QObject::connect(&command, &QAction::triggered, &selectDbForm, [&selectDbForm, mode] {
+    QObject::connect(&command, &QAction::triggered, &selectDbForm, [&mainForm, &selectDbForm, mode] {
+        // Loading replaces the pane's text.
+        if (mode == TSelectDbForm::PickMode::Load && !mainForm.DisconnectSessionFirst())
+            return;
         selectDbForm.setMode(mode);
         selectDbForm.ShowModal();
     });
@@ -30,6 +33,6 @@ void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm,
         saveDialogForm.ShowModal();
     });
     mainForm.SaveToBase->setEnabled(true);
-    ConnectPicker(*mainForm.LoadConf, selectDbForm, TSelectDbForm::PickMode::Load);
-    ConnectPicker(*mainForm.DelConf, selectDbForm, TSelectDbForm::PickMode::Delete);
+    ConnectPicker(*mainForm.LoadConf, mainForm, selectDbForm, TSelectDbForm::PickMode::Load);
+    ConnectPicker(*mainForm.DelConf, mainForm, selectDbForm, TSelectDbForm::PickMode::Delete);
 }
