@@ -36,6 +36,9 @@ void TelnetTerminal::Connect(Ipv4Address address)
     line_.clear();
     live_ = true;
     stateChanged();
+    // What the user types next is for the device.
+    pane_.moveCaretToEnd();
+    pane_.setFocus();
 }
 
 void TelnetTerminal::endConnection()

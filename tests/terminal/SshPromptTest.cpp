@@ -37,7 +37,8 @@ TEST_F(SshPrompts, AnAnswerTypedAtAQuestionReachesIt)
 {
     ASSERT_NO_FATAL_FAILURE(connectToShell());
     enter("printf 'Really delete? [y/n] '; read -r ans; echo \"ANSWER=[$ans]\"");
-    ASSERT_TRUE(endsEventually("[y/n] ")) << pane().configurationText().toStdString();
+    // After a line break: the echo of the command holds the question too.
+    ASSERT_TRUE(endsEventually("\nReally delete? [y/n] ")) << pane().configurationText().toStdString();
     const qsizetype asked = pane().configurationText().size();
 
     enter("y");
@@ -51,7 +52,7 @@ TEST_F(SshPrompts, APasswordAtAPromptIsNeitherShownNorRunAsACommand)
 {
     ASSERT_NO_FATAL_FAILURE(connectToShell());
     enter("bash -c 'read -r -s -p \"Password: \" pw; echo; echo \"LENGTH=${#pw}\"'");
-    ASSERT_TRUE(endsEventually("Password: ")) << pane().configurationText().toStdString();
+    ASSERT_TRUE(endsEventually("\nPassword: ")) << pane().configurationText().toStdString();
 
     type("lab-pass");
     EXPECT_EQ(pane().inputLine(), "********");
