@@ -8,7 +8,6 @@
 
 #include <libssh2.h>
 
-
 namespace {
 
 constexpr uint16_t SshPort = 22;

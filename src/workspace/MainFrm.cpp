@@ -357,6 +357,8 @@ void TMainForm::AuditBackupsClick()
 
 void TMainForm::OpenAuditedCell(const AuditedCell &cell)
 {
+    if (!DisconnectSessionFirst())
+        return;
     MyConf->clearConfiguration();
     MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));
     // Without stored bytes the view keeps the picture it shows, as loading a record does.

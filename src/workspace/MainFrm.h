@@ -38,7 +38,7 @@ public:
     // may show in it: true lets the command go on.
     void setDisconnectQuestion(std::function<bool()> ask);
     // What the commands that replace the pane's text ask first (Open, Load,
-    // the sample, Close All); false cancels the command.
+    // the sample, Close All, an audited record); false cancels the command.
     bool DisconnectSessionFirst();
 
     // Commands; each toolbar button and its menu item share one action.
