@@ -4,6 +4,7 @@
 #include "TelnetBytes.h"
 #include "TelnetWindows.h"
 #include "confdb/ui/SaveDialogForm.h"
+#include "workspace/FindDialog.h"
 #include "confdb/DefaultDatabase.h"
 
 #include <QAction>
@@ -160,6 +161,27 @@ TEST_F(TelnetSession, DisconnectEndsTheSessionWithALine)
     EXPECT_FALSE(windows.MainForm->Disconnect->isEnabled());
     EXPECT_EQ(pane().configurationText(), "Router#\nThe Telnet session to 127.0.0.1 was disconnected.\n");
     EXPECT_TRUE(eventually([&] { return device.closedByClient(0); }));
+}
+
+TEST_F(TelnetSession, FindAndSaveSeeTheDevicesTextNotTheLineBeingTyped)
+{
+    Device device({Device::Send(WillEcho + "Router#")});
+    ASSERT_NO_FATAL_FAILURE(connectAndSee(device, "Router#", DoEcho));
+    type("show half-typed");
+
+    windows.MainForm->CfFindDialog->setSearchText("half-typed");
+    windows.MainForm->FindNextClick();
+    ASSERT_NE(EnsureDefaultDatabase(programFolder.path()).state, DefaultDatabaseState::CreationFailed);
+    windows.SaveDialogForm->findChild<QLineEdit *>("ConfRecordName")->setText("while-typing");
+    windows.SaveDialogForm->OkClick();
+
+    EXPECT_EQ(captured.messages.value(0), "End of document reached.");
+    QFile database(programFolder.filePath("ConfDB/ConfDB.db"));
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    const QByteArray stored = database.readAll();
+    EXPECT_TRUE(stored.contains("Router#"));
+    EXPECT_FALSE(stored.contains("half-typed"));
+    EXPECT_EQ(pane().inputLine(), "show half-typed");
 }
 
 struct PasteForm {
