@@ -46,11 +46,6 @@ PaneTerminal::~PaneTerminal()
     pane_.setInputLine({});
 }
 
-bool PaneTerminal::hasOpenSession() const
-{
-    return firstOpen() != nullptr;
-}
-
 const DeviceSession *PaneTerminal::firstOpen() const
 {
     for (const DeviceSession *session : sessions_) {

@@ -29,7 +29,6 @@ public:
     PaneTerminal(ConfigPane &pane, std::vector<DeviceSession *> sessions, StatusLine showStatus);
     ~PaneTerminal() override;
 
-    bool hasOpenSession() const;
     // Before the pane's text is replaced: asks for each open session
     // "Disconnect the KIND session to DEVICE?" and disconnects it on Yes;
     // false as soon as one answer is No, which keeps the rest as they are.

@@ -102,6 +102,7 @@ TEST_F(SshPrompts, CloseAllAsksAndYesDisconnectsFirst)
     EXPECT_FALSE(terminal().isActive());
     EXPECT_EQ(pane().configurationText(), "");
     EXPECT_TRUE(eventually([&] { return receivedDisconnects() == 1; })) << server.log().toStdString();
+    EXPECT_FALSE(pane().isTerminalScreen());
     type("x");
     EXPECT_EQ(pane().configurationText(), "x") << "the pane is an editor again";
 }

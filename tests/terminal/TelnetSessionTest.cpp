@@ -144,6 +144,7 @@ TEST_F(TelnetSession, ExitShowsTheEndAndTypingAfterwardsOnlyShowsANote)
     EXPECT_EQ(pane().configurationText(), "Router#exit\nThe device closed the Telnet session.\n");
     EXPECT_EQ(pane().inputLine(), "");
     EXPECT_EQ(status(), "The Telnet session to 127.0.0.1 has ended: nothing typed goes to the device.");
+    EXPECT_TRUE(pane().isTerminalScreen()) << "the session's record stays as it is";
     EXPECT_TRUE(captured.messages.isEmpty());
     EXPECT_EQ(typedAt(device), "exit\r");
 }
