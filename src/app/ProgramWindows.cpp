@@ -15,6 +15,7 @@
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 #include "tasks/ui/ImportDevicesAction.h"
+#include "terminal/PaneTerminal.h"
 #include "terminal/SSHForm.h"
 #include "terminal/TelnetDevForm.h"
 #include "uikit/Modal.h"
@@ -23,6 +24,7 @@
 #include "workspace/pane/ConfigPane.h"
 
 #include <QAction>
+#include <QStatusBar>
 
 ProgramWindows::ProgramWindows(const QString &programFolder)
     : Tasks(programFolder)
@@ -43,10 +45,9 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SSHForm = std::make_unique<TSSHForm>(*MainForm->MyConf, programFolder);
     // Both terminals see every typed character, Telnet's first, so with both
     // active Enter sends the Telnet line before the SSH line.
-    MainForm->MyConf->addTypedCharacterHandler(
-        [&terminal = TelnetDevForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
-    MainForm->MyConf->addTypedCharacterHandler(
-        [&terminal = SSHForm->Terminal()](QChar typed) { terminal.MyConfKeyPress(typed); });
+    Terminal = std::make_unique<PaneTerminal>(
+        *MainForm->MyConf, std::vector<DeviceSession *>{&TelnetDevForm->Terminal(), &SSHForm->Terminal()},
+        [statusBar = MainForm->statusBar()](const QString &text) { statusBar->showMessage(text, 10'000); });
     SelectDbForm = std::make_unique<TSelectDbForm>(*LoadConfForm, *DelRecordForm, programFolder);
     SearchDbForm = std::make_unique<TSearchDbForm>(workspace);
     CompareRecordsForm = std::make_unique<TCompareRecordsForm>(programFolder);
@@ -67,6 +68,9 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     MainForm->Telnet->setEnabled(true);
     QObject::connect(MainForm->SSH, &QAction::triggered, SSHForm.get(), [&dialog = *SSHForm] { ExecModal(dialog); });
     MainForm->SSH->setEnabled(true);
+    QObject::connect(MainForm->Disconnect, &QAction::triggered, Terminal.get(), &PaneTerminal::Disconnect);
+    QObject::connect(Terminal.get(), &PaneTerminal::openChanged, MainForm->Disconnect, &QAction::setEnabled);
+    MainForm->setDisconnectQuestion([&terminal = *Terminal] { return terminal.AskToDisconnect(); });
     QObject::connect(MainForm->AutoTask, &QAction::triggered, AutoBkForm.get(), [&dialog = *AutoBkForm] {
         dialog.LeaveEdit();
         ExecModal(dialog);

@@ -14,6 +14,7 @@ class TDelRecordForm;
 class TKWStatForm;
 class TLoadConfForm;
 class TMainForm;
+class PaneTerminal;
 class TModeSelection;
 class TSaveDialogForm;
 class TSearchDbForm;
@@ -39,6 +40,8 @@ struct ProgramWindows {
     std::unique_ptr<TTelnetDevForm> TelnetDevForm;
     std::unique_ptr<TAutoBkForm> AutoBkForm;
     std::unique_ptr<TSSHForm> SSHForm;
+    // The pane as the screen of both terminals; goes before them.
+    std::unique_ptr<PaneTerminal> Terminal;
     std::unique_ptr<TSelectDbForm> SelectDbForm;
     std::unique_ptr<TSearchDbForm> SearchDbForm;
     std::unique_ptr<TCompareRecordsForm> CompareRecordsForm;

@@ -48,6 +48,7 @@ void TelnetClient::connectTo(Ipv4Address address, uint16_t port)
     socket_ = ConnectTcp(address, port, connectTimeout_);
     SetSendTimeout(socket_.fd(), SendTimeout);
     peerSentCommand_ = false;
+    peerEchoes_ = false;
     connected_ = true;
     stopping_ = std::stop_source();
     receiver_ = std::thread([this, fd = socket_.fd(), stopping = stopping_.get_token()] {
@@ -85,6 +86,7 @@ void TelnetClient::receive(std::stop_token stopping, int fd)
         TelnetProtocol::Received received = protocol.receive(QByteArrayView(buffer.data(), count));
         if (protocol.peerSentCommand())
             peerSentCommand_ = true;
+        peerEchoes_ = protocol.peerEchoes();
         if (!received.answer.isEmpty()) {
             try {
                 writeAll(fd, received.answer);

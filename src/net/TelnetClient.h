@@ -48,6 +48,8 @@ public:
     void connectTo(Ipv4Address address, uint16_t port = DefaultPort);
     // False once disconnected or once the peer has closed the connection.
     bool isConnected() const { return connected_; }
+    // The peer echoes what it receives, as agreed in the option negotiation so far.
+    bool peerEchoes() const { return peerEchoes_; }
     // Writes one character (carriage return as TelnetProtocol::encodeCharacter
     // says). Throws NetworkError when not connected or the write fails.
     void sendCharacter(char character);
@@ -66,6 +68,7 @@ private:
     SocketHandle socket_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> peerSentCommand_{false};
+    std::atomic<bool> peerEchoes_{false};
     // Option answers from the receiving thread and typed characters must not interleave.
     std::mutex writeMutex_;
     // Made before the receiving thread starts, so the thread never touches the members below.

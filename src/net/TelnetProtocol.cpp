@@ -72,6 +72,11 @@ TelnetProtocol::Received TelnetProtocol::receive(QByteArrayView bytes)
     return received;
 }
 
+bool TelnetProtocol::peerEchoes() const
+{
+    return peerSide_[OptionEcho] == Agreement::Enabled;
+}
+
 void TelnetProtocol::takeData(uint8_t byte, Received &received)
 {
     const bool padding = lastDataWasCr_ && byte == Nul;

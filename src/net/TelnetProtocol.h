@@ -34,6 +34,8 @@ public:
     QByteArray takePendingData();
     // Whether the peer has sent any Telnet command on this connection.
     bool peerSentCommand() const { return peerSentCommand_; }
+    // Whether the peer offered to echo what it receives (WILL ECHO) and we agreed.
+    bool peerEchoes() const;
 
     // The bytes that put one typed character on the wire: carriage return is CR
     // alone once the peer has sent a Telnet command and CR LF before; a 255

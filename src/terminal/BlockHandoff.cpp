@@ -11,6 +11,14 @@ void BlockHandoff::handOver(const QByteArray &block, std::stop_token stopping)
     applied_.wait(lock, stopping, [&] { return appliedCount_ >= ticket; });
 }
 
+void BlockHandoff::handOverLast(const QByteArray &block)
+{
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(block);
+    ++handedOver_;
+    QMetaObject::invokeMethod(this, &BlockHandoff::applyQueued, Qt::QueuedConnection);
+}
+
 void BlockHandoff::applyQueued()
 {
     std::unique_lock lock(mutex_);

@@ -24,6 +24,9 @@ public:
     // Receiving thread: queues the block for the GUI thread and waits until it
     // has been applied or `stopping` is requested.
     void handOver(const QByteArray &block, std::stop_token stopping);
+    // Receiving thread: queues the block behind the others without waiting,
+    // for the last one a thread hands over on its way out.
+    void handOverLast(const QByteArray &block);
     // GUI thread: applies every queued block, in order. Also runs by itself
     // through the event loop; call it to apply at once what a stopped
     // connection left behind.

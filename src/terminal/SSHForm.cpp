@@ -99,6 +99,7 @@ void TSSHForm::SshOkClick()
     }
     QByteArray user = UserNameIpt->text().toUtf8();
     QByteArray password = PwdIpt->text().toUtf8();
+    terminal_.setDeviceName(SshIpIpt->text());
     const bool connected = terminal_.Connect(*address, user, password);
     Wipe(user);
     Wipe(password);

@@ -8,9 +8,6 @@
 
 #include <libssh2.h>
 
-#include <QTextBlock>
-#include <QTextDocument>
-
 namespace {
 
 constexpr uint16_t SshPort = 22;
@@ -49,13 +46,15 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
     SocketHandle SshSocket;
     SshSessionHandle SshSession(limits_.wait);
     SshChannelHandle SshChannel;
-    if (!connectSteps(address, user, password, SshSocket, SshSession, SshChannel))
-        return false;
-    stream_ = std::make_unique<SshShellStream>(
-        std::move(SshSocket), std::move(SshSession), std::move(SshChannel),
-        [this](const QByteArray &batch) { showInPane(decoder_.decode(batch)); },
-        [this](const QString &failure) { sessionEnded(failure); });
-    return true;
+    const bool connected = connectSteps(address, user, password, SshSocket, SshSession, SshChannel);
+    if (connected) {
+        stream_ = std::make_unique<SshShellStream>(
+            std::move(SshSocket), std::move(SshSession), std::move(SshChannel),
+            [this](const QByteArray &batch) { showInPane(decoder_.decode(batch)); },
+            [this](const QString &failure) { sessionEnded(failure); });
+    }
+    stateChanged();
+    return connected;
 }
 
 bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password,
@@ -127,8 +126,9 @@ void SshTerminal::MyConfKeyPress(QChar typed)
     switch (typed.unicode()) {
     case TypedKey::Enter:
         if (!line_.isEmpty()) {
-            // Characters beyond ASCII go out as their UTF-8 bytes.
-            stream_->send(line_.toUtf8() + "\r\n");
+            // Characters beyond ASCII go out as their UTF-8 bytes. A LF after
+            // the CR would answer the next question the device asks.
+            stream_->send(line_.toUtf8() + "\r");
             line_.clear();
         }
         break;
@@ -139,7 +139,7 @@ void SshTerminal::MyConfKeyPress(QChar typed)
         line_.append(typed);
         break;
     }
-    // The typed character lands at the end wherever the user had clicked.
+    // The typed character's line is at the end wherever the user had clicked.
     pane_.moveCaretToEnd();
 }
 
@@ -153,10 +153,10 @@ void SshTerminal::sessionEnded(const QString &failure)
 {
     // The ended session's last, unfinished character still shows; the next starts afresh.
     showInPane(decoder_.finish());
-    const QString line = failure.isEmpty() ? QStringLiteral("The device closed the SSH session.")
-                                           : QStringLiteral("The SSH session broke off: %1").arg(failure);
-    const bool atLineStart = pane_.document()->lastBlock().length() <= 1;
-    showInPane((atLineStart ? QString() : QStringLiteral("\n")) + line + u'\n');
+    AppendSessionLine(pane_, output_,
+                      failure.isEmpty() ? QStringLiteral("The device closed the SSH session.")
+                                        : QStringLiteral("The SSH session broke off: %1").arg(failure));
+    stateChanged();
 }
 
 void SshTerminal::Close()
@@ -165,6 +165,16 @@ void SshTerminal::Close()
         return;
     const bool wasOpen = stream_->isOpen();
     stream_.reset();
-    if (wasOpen)
+    if (wasOpen) {
         showInPane(decoder_.finish());
+        stateChanged();
+    }
+}
+
+void SshTerminal::Disconnect()
+{
+    if (!isActive())
+        return;
+    Close();
+    AppendSessionLine(pane_, output_, QStringLiteral("The SSH session to %1 was disconnected.").arg(deviceName()));
 }

@@ -6,6 +6,7 @@
 #include "net/SshSessionHandle.h"
 #include "net/SshShellStream.h"
 #include "net/TcpConnection.h"
+#include "terminal/DeviceSession.h"
 #include "workspace/pane/DeviceTextAppender.h"
 
 #include <QByteArray>
@@ -19,10 +20,11 @@ class ConfigPane;
 
 // The configuration pane as an SSH terminal: a password login, a pseudo-
 // terminal and a shell; from then on what the device sends is appended to the
-// pane as it arrives, and each typed line is sent on Enter. Everything runs
-// on the GUI thread: the connect steps wait within Limits, the shell's
-// traffic never waits (see SshShellStream).
-class SshTerminal {
+// pane as it arrives, and each typed line is sent on Enter with CR alone,
+// which the pseudo-terminal turns into the end of a line. Everything runs on
+// the GUI thread: the connect steps wait within Limits, the shell's traffic
+// never waits (see SshShellStream).
+class SshTerminal : public DeviceSession {
 public:
     // Asked about a host key never seen for the address; true keeps it and goes on.
     using NewHostKeyQuestion = std::function<bool(const QByteArray &address, const SshHostKey &key)>;
@@ -44,11 +46,20 @@ public:
     // A shell runs; false again once the device has ended the session, which
     // the pane then says in a line of its own.
     bool isActive() const { return stream_ && stream_->isOpen(); }
-    // The pane's typed-character handler; runs before the pane inserts the character.
-    void MyConfKeyPress(QChar typed);
+    // The pane's typed-character handler: collects the line and sends it on Enter.
+    void MyConfKeyPress(QChar typed) override;
     // Shuts the session down, telling the device, and frees it; harmless when
     // there is none. The terminal is inactive afterwards.
-    void Close();
+    void Close() override;
+    // Close, with "The SSH session to DEVICE was disconnected." in the pane.
+    void Disconnect() override;
+
+    QString kind() const override { return QStringLiteral("SSH"); }
+    bool isOpen() const override { return isActive(); }
+    // The pseudo-terminal echoes unless the program reading it has turned
+    // that off, as one asking for a password does.
+    bool deviceEchoes() const override { return true; }
+    const QString &pendingLine() const override { return line_; }
 
     // The characters typed since the last line was sent.
     const QString &SshLine() const { return line_; }

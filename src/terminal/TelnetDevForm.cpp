@@ -55,6 +55,7 @@ void TTelnetDevForm::TelnetOkClick()
         ShowMessage(QStringLiteral("Input ip error or null!"));
         return;
     }
+    terminal_.setDeviceName(TelnetIpIpt->text());
     terminal_.Connect(*address);
     accept();
 }

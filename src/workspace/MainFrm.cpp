@@ -129,6 +129,7 @@ void TMainForm::buildCommandTable()
         command(tr("&Import Devices…"), tr("Automatic tasks for the devices of an inventory"), -1, nullptr);
     Telnet = command(tr("&Telnet"), tr("Telnet"), 11, nullptr);
     SSH = command(tr("&SSH"), tr("SSH"), 12, nullptr);
+    Disconnect = command(tr("&Disconnect"), tr("Disconnect the Telnet or SSH session"), 30, nullptr);
     SampleCisco = command(tr("Cisco Network Device"), {}, 20, &TMainForm::SampleClick);
     HelpContents = command(tr("&Contents"), {}, 14, &TMainForm::HelpContentsClick);
     HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
@@ -152,7 +153,7 @@ void TMainForm::buildCommandTable()
     toolbar->addSeparator();
     toolbar->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl});
     toolbar->addSeparator();
-    toolbar->addActions({Telnet, SSH});
+    toolbar->addActions({Telnet, SSH, Disconnect});
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addActions({OpenConf, OpenTopo, SaveToBase, LoadConf, CloseAll, Exit});
@@ -161,7 +162,7 @@ void TMainForm::buildCommandTable()
     QMenu *action = menuBar()->addMenu(tr("&Action"));
     action->addActions({DoAnalysis, AutoTask, StatKW, AutoTaskCtl, ImportDevices, AuditBackups});
     QMenu *connection = menuBar()->addMenu(tr("&Connect"));
-    connection->addActions({Telnet, SSH});
+    connection->addActions({Telnet, SSH, Disconnect});
     QMenu *sample = menuBar()->addMenu(tr("&Sample"));
     sample->addAction(SampleCisco);
     QMenu *help = menuBar()->addMenu(tr("&Help"));
@@ -189,6 +190,16 @@ void TMainForm::setAboutBox(QDialog &aboutBox)
 void TMainForm::addCloseStep(std::function<void()> step)
 {
     closeSteps_.push_back(std::move(step));
+}
+
+void TMainForm::setDisconnectQuestion(std::function<bool()> ask)
+{
+    disconnectQuestion_ = std::move(ask);
+}
+
+bool TMainForm::DisconnectSessionFirst()
+{
+    return !disconnectQuestion_ || disconnectQuestion_();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -229,9 +240,15 @@ bool TMainForm::MayDiscardPaneEdits()
                        {tr("&No"), tr("&Yes")}) == 1;
 }
 
+bool TMainForm::MayReplacePaneText()
+{
+    // The session first: a pane that is still a terminal is never replaced.
+    return DisconnectSessionFirst() && MayDiscardPaneEdits();
+}
+
 void TMainForm::OpenConfClick()
 {
-    if (!MayDiscardPaneEdits())
+    if (!MayReplacePaneText())
         return;
     const QString path = ActiveChoosers().openFileName(this, tr("Open Configuration Document"), QString());
     if (!path.isEmpty())
@@ -309,7 +326,7 @@ void TMainForm::FindNextClick()
 
 void TMainForm::CloseAllClick()
 {
-    if (!MayDiscardPaneEdits())
+    if (!MayReplacePaneText())
         return;
     MyTree->removeAllNodes();
     MyConf->clearConfiguration();
@@ -323,7 +340,7 @@ void TMainForm::CloseAllClick()
 
 void TMainForm::SampleClick()
 {
-    if (!MayDiscardPaneEdits())
+    if (!MayReplacePaneText())
         return;
     LoadConfigurationFile(programFolder_ + SampleConfiguration);
     TopologyMap->showPicture(programFolder_ + SampleTopology);
@@ -375,7 +392,7 @@ void TMainForm::AuditBackupsClick()
 
 void TMainForm::OpenAuditedCell(const AuditedCell &cell)
 {
-    if (!MayDiscardPaneEdits())
+    if (!MayReplacePaneText())
         return;
     MyConf->clearConfiguration();
     MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));

@@ -34,6 +34,12 @@ public:
     // Steps run when the window closes, in the order added; an error in one is
     // swallowed so the close always goes on.
     void addCloseStep(std::function<void()> step);
+    // Asked before a command replaces the pane's text while a device session
+    // may show in it: true lets the command go on.
+    void setDisconnectQuestion(std::function<bool()> ask);
+    // Asked while a session is open, before the pane's text is replaced; false
+    // keeps the session and cancels the command.
+    bool DisconnectSessionFirst();
 
     // Commands; each toolbar button and its menu item share one action.
     void OpenConfClick();
@@ -54,6 +60,10 @@ public:
     // Whether a command may replace or close the pane's text: true when the text
     // is as opened, loaded or saved, otherwise what the user answers when asked.
     bool MayDiscardPaneEdits();
+    // What the commands that replace the pane's text ask first (Open, Load,
+    // the sample, Close All, an audited record, a search hit): both questions
+    // above; false cancels the command.
+    bool MayReplacePaneText();
 
     // Replaces the pane's text by a file's, as Open Configuration Document does.
     void LoadConfigurationFile(const QString &path);
@@ -91,6 +101,7 @@ public:
     QAction *ImportDevices;
     QAction *Telnet;
     QAction *SSH;
+    QAction *Disconnect;
     QAction *SampleCisco;
     QAction *HelpContents;
     QAction *Tutorials;
@@ -117,4 +128,5 @@ private:
     QDialog *aboutBox_ = nullptr;
     TAuditBackupsForm *auditBackupsForm_ = nullptr;  // made at its first showing
     std::vector<std::function<void()>> closeSteps_;
+    std::function<bool()> disconnectQuestion_;
 };

@@ -172,6 +172,11 @@ void Draw(QPainter &p, int index)
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(21, 14, 6, 9), 0, 180 * 16);
         break;
+    case 30:  // disconnect: the terminal's screen, crossed out
+        Screen(p, {3, 5, 26, 22});
+        Prompt(p, {3, 5, 26, 22});
+        Cross(p, {23, 23});
+        break;
     case 13: {  // feedback and support
         p.setBrush(QColor(0xc6, 0xdb, 0xef));
         QPainterPath bubble;

@@ -177,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandSeenCase{"GoAhead", Bytes({Iac, Ga}), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+class PeerEchoes : public ::testing::TestWithParam<CommandSeenCase> {};
+
+TEST_P(PeerEchoes, OnlyOnceItOfferedAndWeAgreed)
+{
+    TelnetProtocol protocol;
+    protocol.receive(GetParam().input);
+    EXPECT_EQ(protocol.peerEchoes(), GetParam().commandSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Negotiations, PeerEchoes,
+    ::testing::Values(CommandSeenCase{"NeverNegotiated", "login: ", false},
+                      CommandSeenCase{"WillEcho", Bytes({Iac, Will, OptionEcho}), true},
+                      CommandSeenCase{"WillThenWontEcho", Bytes({Iac, Will, OptionEcho, Iac, Wont, OptionEcho}), false},
+                      CommandSeenCase{"AsksUsToEcho", Bytes({Iac, Do, OptionEcho}), false},
+                      CommandSeenCase{"WillAnotherOption", Bytes({Iac, Will, OptionEndOfRecord}), false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct EncodeCase {
     const char *name;
     char character;

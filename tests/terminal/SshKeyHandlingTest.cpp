@@ -67,7 +67,7 @@ TEST_P(SshKeyHandling, SendsWhatTheTableSays)
     type("end");
     press(Qt::Key_Return);
 
-    const QByteArray expected = c.sent + c.lineAfterwards.toUtf8() + "end\r\n";
+    const QByteArray expected = c.sent + c.lineAfterwards.toUtf8() + "end\r";
     EXPECT_EQ(recordedOnce(expected.size()).toHex(' '), expected.toHex(' '));
     EXPECT_EQ(pane().textCursor().position(), pane().configurationText().size());
 }
@@ -75,24 +75,29 @@ TEST_P(SshKeyHandling, SendsWhatTheTableSays)
 INSTANTIATE_TEST_SUITE_P(
     Keys, SshKeyHandling,
     ::testing::Values(
-        KeyCase{"LineThenCrLf", {"show version", Qt::Key_Return}, "show version\r\n", ""},
+        KeyCase{"LineThenCrAlone", {"show version", Qt::Key_Return}, "show version\r", ""},
         KeyCase{"CharactersWaitForEnter", {"show"}, "", "show"},
         KeyCase{"SpacesAreCollectedLikeAnyCharacter", {" ", "sh ver"}, "", " sh ver"},
         KeyCase{"EnterOnAnEmptyLineSendsNothing", {Qt::Key_Return}, "", ""},
         KeyCase{"BackspaceOnAnEmptyLineSendsNothing", {Qt::Key_Backspace}, "", ""},
-        KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r\n", ""},
-        KeyCase{"BeyondAsciiGoesAsUtf8", {"dir \u00fc", Qt::Key_Return}, "dir \xc3\xbc\r\n", ""},
-        KeyCase{"TwoLines", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\r\nb\r\n", ""}),
+        KeyCase{"BackspaceDropsTheLastCharacter", {"shox", Qt::Key_Backspace, "w", Qt::Key_Return}, "show\r", ""},
+        KeyCase{"BeyondAsciiGoesAsUtf8", {"dir \u00fc", Qt::Key_Return}, "dir \xc3\xbc\r", ""},
+        KeyCase{"TwoLines", {"a", Qt::Key_Return, "b", Qt::Key_Return}, "a\rb\r", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SshRecorded, BackspaceTakesOneCharacterFromTheLineAndOneFromThePane)
+TEST_F(SshRecorded, BackspaceEditsTheTypedLineAndOnAnEmptyLineNothing)
 {
     connectAccepting();
     ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("rec$ "); }));
+    const QString before = pane().configurationText();
     type("shox");
     press(Qt::Key_Backspace);
     EXPECT_EQ(terminal().SshLine(), "sho");
-    EXPECT_TRUE(pane().configurationText().endsWith("rec$ sho")) << pane().configurationText().toStdString();
+    EXPECT_EQ(pane().inputLine(), "sho");
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Backspace);
+    EXPECT_EQ(pane().inputLine(), "");
+    EXPECT_EQ(pane().configurationText(), before);
 }
 
 TEST_F(SshRecorded, TheAnswerToALineReachesThePane)
@@ -102,8 +107,8 @@ TEST_F(SshRecorded, TheAnswerToALineReachesThePane)
     const qsizetype before = pane().configurationText().size();
     type("show clock");
     press(Qt::Key_Return);
-    // Typed characters, then the shell's answer.
-    EXPECT_TRUE(eventually([&] { return pane().configurationText().mid(before) == "show clock\ngot 12\nrec$ "; }))
+    // The recording shell echoes nothing: its answer alone.
+    EXPECT_TRUE(eventually([&] { return pane().configurationText().mid(before) == "got 11\nrec$ "; }))
         << pane().configurationText().mid(before).toStdString();
 }
 
@@ -121,7 +126,7 @@ TEST_F(SshRecorded, WithATelnetTerminalToBothGetEveryLine)
     press(Qt::Key_Return);
     EXPECT_TRUE(windows.TelnetDevForm->Terminal().TelnetLine().isEmpty());
     EXPECT_TRUE(terminal().SshLine().isEmpty());
-    EXPECT_EQ(recordedOnce(14), "show version\r\n");
+    EXPECT_EQ(recordedOnce(13), "show version\r");
     EXPECT_TRUE(eventually([&] { return telnetDevice.received(0) == "show version\r\n"; }))
         << telnetDevice.received(0).toStdString();
 }

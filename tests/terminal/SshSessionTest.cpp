@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -114,10 +115,13 @@ TEST_F(SshShell, ExitEndsTheSessionWithALineAndTheTerminalGoesInactive)
     EXPECT_TRUE(captured.messages.isEmpty());
     EXPECT_TRUE(eventually([&] { return server.runningCommands() == 0; }));
 
-    // Typing afterwards goes nowhere and breaks nothing.
+    // Typing afterwards changes nothing and says why.
+    const QString ended = pane().configurationText();
     enter("show version");
     EXPECT_TRUE(terminal().SshLine().isEmpty());
-    EXPECT_TRUE(pane().configurationText().endsWith("SSH session.\nshow version\n"));
+    EXPECT_EQ(pane().configurationText(), ended);
+    EXPECT_EQ(windows.MainForm->statusBar()->currentMessage(),
+              "The SSH session to 127.0.0.1 has ended: nothing typed goes to the device.");
 }
 
 TEST_F(SshWindowsTest, ADeviceEndingRightAfterItsPromptLeavesThePromptThenTheLine)

@@ -82,30 +82,75 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NonAsciiSentAsUtf8", true, {"café", Qt::Key_Return}, "caf\xc3\xa9\r", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(TelnetWindowsTest, PaneShowsTheTypedLineThenTheDevicesEchoAndAnswer)
+struct ShownOnceCase {
+    const char *name;
+    QByteArray negotiation;  // sent before the prompt
+    QByteArray answer;       // to "show version\r", echo included when the device echoes
+};
+
+void PrintTo(const ShownOnceCase &c, std::ostream *out)
 {
-    Device device({Device::Send("Router>"), Device::Await("show version\r"),
-                   Device::Send("show version\r\nIOS 15.2\r\nRouter>")});
-    connectTo("127.0.0.1");
-    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
-
-    type("show version");
-    press(Qt::Key_Return);
-
-    EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith("IOS 15.2\nRouter>"); }));
-    EXPECT_EQ(pane().configurationText(), "Router>show version\nshow version\nIOS 15.2\nRouter>");
+    *out << c.name;
 }
 
-TEST_F(TelnetWindowsTest, TypedCharacterLandsAtTheEndWhereverTheCaretWas)
+class TypedTextShowsOnce : public TelnetWindowsTest, public ::testing::WithParamInterface<ShownOnceCase> {};
+
+// The line shows as typed until it is sent; then the device's echo stands in
+// its place, or, from a device that never agreed to echo, the typed text.
+TEST_P(TypedTextShowsOnce, AsTypedThenAsTheDeviceShowsIt)
+{
+    const ShownOnceCase &c = GetParam();
+    Device device({Device::Send(c.negotiation + "Router>"), Device::Await("show version\r"),
+                   Device::Send(c.answer + "IOS 15.2\r\nRouter>")});
+    connectTo("127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
+    // The echo agreement is in before typing starts.
+    ASSERT_TRUE(eventually([&] { return device.received(0).size() >= c.negotiation.size(); }));
+
+    type("show version");
+    EXPECT_EQ(pane().inputLine(), "show version");
+    EXPECT_EQ(pane().configurationText(), "Router>");
+    press(Qt::Key_Return);
+
+    EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith("IOS 15.2\nRouter>"); }))
+        << pane().configurationText().toStdString();
+    EXPECT_EQ(pane().configurationText(), "Router>show version\nIOS 15.2\nRouter>");
+    EXPECT_EQ(pane().inputLine(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TypedTextShowsOnce,
+                         ::testing::Values(ShownOnceCase{"EchoingDevice", Bytes({Iac, Will, OptionEcho}),
+                                                         "show version\r\n"},
+                                           ShownOnceCase{"DeviceThatNeverNegotiates", {}, {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TelnetWindowsTest, AClickElsewhereLeavesTheTextAsItWasAndTheLineAtTheEnd)
 {
     Device device({Device::Send("Router>")});
     connectTo("127.0.0.1");
     ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
-    pane().selectRange(0, 0);
+    pane().selectRange(2, 0);
 
     type("s");
 
-    EXPECT_EQ(pane().configurationText(), "Router>s");
+    EXPECT_EQ(pane().configurationText(), "Router>");
+    EXPECT_EQ(pane().inputLine(), "s");
+    EXPECT_EQ(terminal().TelnetLine(), "s");
+}
+
+TEST_F(TelnetWindowsTest, BackspaceOnAnEmptyLineLeavesTheDevicesTextAlone)
+{
+    Device device({Device::Send(Bytes({Iac, Will, OptionEcho}) + "ber-core-rtr01#")});
+    connectTo("127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "ber-core-rtr01#"; }));
+
+    type("ab");
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Backspace);
+
+    EXPECT_EQ(pane().configurationText(), "ber-core-rtr01#");
+    EXPECT_EQ(pane().inputLine(), "");
+    EXPECT_TRUE(terminal().TelnetLine().isEmpty());
 }
 
 TEST_F(TelnetWindowsTest, WithoutConnectionThePaneIsAnOrdinaryEditor)
@@ -118,31 +163,6 @@ TEST_F(TelnetWindowsTest, WithoutConnectionThePaneIsAnOrdinaryEditor)
 
     EXPECT_EQ(pane().configurationText(), "x\ninterface");
     EXPECT_TRUE(terminal().TelnetLine().isEmpty());
-}
-
-TEST_F(TelnetWindowsTest, AfterTheDeviceDroppedTheConnectionTypingSendsNothingAndTheLineSurvives)
-{
-    // The device ends the connection but goes on listening, so whatever the
-    // client still sends is recorded.
-    Device device({Device::Send("Router>"), Device::Hold(), Device::CloseSending()});
-    connectTo("127.0.0.1");
-    ASSERT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
-    type("sh");
-    device.release();
-    ASSERT_TRUE(eventually([&] { return !terminal().isConnected(); }));
-
-    type("ow");
-    press(Qt::Key_Return);
-    type(" ");
-
-    EXPECT_EQ(terminal().TelnetLine(), "sh");
-    EXPECT_EQ(pane().configurationText(), "Router>show\n ");
-    EXPECT_TRUE(captured.errors.isEmpty());
-    EXPECT_TRUE(captured.messages.isEmpty());
-    // Whatever was sent arrives before the end of the stream.
-    terminal().Close();
-    ASSERT_TRUE(eventually([&] { return device.closedByClient(0); }));
-    EXPECT_EQ(device.received(0), QByteArray());
 }
 
 }  // namespace

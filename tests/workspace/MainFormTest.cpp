@@ -110,7 +110,8 @@ TEST_F(MainFormTest, CommandTableHasTheCaptionsHintsAndToolbarOrder)
                                    "Search in databases", "|", "Compare two configuration records",
                                    "Audit the latest backups against the template's expectations", "|",
                                    "Analyze configuration document", "Automatic task",
-                                   "Keyword statistics", "Automatic task monitor", "|", "Telnet", "SSH"}));
+                                   "Keyword statistics", "Automatic task monitor", "|", "Telnet", "SSH",
+                                   "Disconnect the Telnet or SSH session"}));
 }
 
 TEST_F(MainFormTest, SampleHighlightsFillsTheTreeAndShowsTheStatistics)

@@ -225,11 +225,7 @@ void QuickStartWalk::telnetSession()
                             "the answer to show version");
     camera_.shootPart(QStringLiteral("qs-telnet"), *windows_.MainForm, TreeAndPane(*windows_.MainForm));
 
-    // There is no Disconnect: Close All leaves the session open, and "exit"
-    // on the device ends it.
-    windows_.MainForm->CloseAll->trigger();
-    if (!windows_.TelnetDevForm->Terminal().isConnected())
-        throw std::runtime_error("Close All ended the Telnet session");
+    // Close All would ask to disconnect first; "exit" on the device ends the session.
     TypeLine(pane, QStringLiteral("exit"));
     WindowDriver::WaitUntil([&] { return !windows_.TelnetDevForm->Terminal().isConnected(); }, 10,
                             "the session's end after exit");

@@ -26,7 +26,8 @@ void ConnectPicker(QAction &command, TSelectDbForm &selectDbForm, TSelectDbForm:
 
 RecordWorkspace WorkspaceOf(TMainForm &mainForm, const QString &programFolder)
 {
-    return RecordWorkspace{programFolder, *mainForm.MyConf, *mainForm.TopologyMap, mainForm.TopologyFile};
+    return RecordWorkspace{programFolder, *mainForm.MyConf, *mainForm.TopologyMap, mainForm.TopologyFile,
+                           [&mainForm] { return mainForm.MayReplacePaneText(); }};
 }
 
 void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm, TSelectDbForm &selectDbForm)
@@ -36,6 +37,6 @@ void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm,
     });
     mainForm.SaveToBase->setEnabled(true);
     ConnectPicker(*mainForm.LoadConf, selectDbForm, TSelectDbForm::PickMode::Load,
-                  [&mainForm] { return mainForm.MayDiscardPaneEdits(); });
+                  [&mainForm] { return mainForm.MayReplacePaneText(); });
     ConnectPicker(*mainForm.DelConf, selectDbForm, TSelectDbForm::PickMode::Delete);
 }

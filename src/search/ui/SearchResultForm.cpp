@@ -123,6 +123,8 @@ void TSearchResultForm::fillGrid(const QList<SRTable> &results)
 
 void TSearchResultForm::OpenSearchResult(int row)
 {
+    if (!workspace_.mayReplaceText())
+        return;
     const QString databaseFile = ResultTable->item(row, DatabaseColumn)->text();
     const QTableWidgetItem *recordCell = ResultTable->item(row, RecordColumn);
     const qint64 id = recordCell->data(IdRole).toLongLong();

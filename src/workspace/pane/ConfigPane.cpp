@@ -2,17 +2,25 @@
 
 #include "analysis/TextFile.h"
 #include "workspace/pane/PaneLineMark.h"
+#include "workspace/pane/PaneTerminalKeys.h"
 #include "workspace/pane/TypedCharacters.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -28,9 +36,28 @@ QString WithLineFeeds(QString text)
     return text.replace(QChar::ParagraphSeparator, u'\n');
 }
 
+bool IsKey(const QKeyEvent &event, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return event.key() == key && (event.modifiers() & ~Qt::KeypadModifier) == modifiers;
+}
+
+// Ctrl+C belongs to the device, so copying takes the terminal programs' chords.
+bool IsTerminalCopy(const QKeyEvent &event)
+{
+    return IsKey(event, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)
+           || IsKey(event, Qt::Key_Insert, Qt::ControlModifier);
+}
+
+bool IsTerminalPaste(const QKeyEvent &event)
+{
+    return IsKey(event, Qt::Key_V, Qt::ControlModifier) || IsKey(event, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier)
+           || IsKey(event, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
 } // namespace
 
-ConfigPane::ConfigPane(QWidget *parent) : QPlainTextEdit(parent), highlights_(*this)
+ConfigPane::ConfigPane(QWidget *parent)
+    : QPlainTextEdit(parent), highlights_(*this), inputLine_(*document())
 {
     // Engineers read configurations in columns.
     QFont font(QStringLiteral("DejaVu Sans Mono"), 9);
@@ -47,6 +74,7 @@ ConfigPane::ConfigPane(QWidget *parent) : QPlainTextEdit(parent), highlights_(*t
 
 void ConfigPane::setConfigurationText(const QString &text)
 {
+    emit replacingText();
     DropLineMark(*this);
     setPlainText(NormalizeLineEnds(text));
 }
@@ -88,30 +116,114 @@ void ConfigPane::moveCaretToEnd()
     setTextCursor(caret);
 }
 
-void ConfigPane::addTypedCharacterHandler(TypedCharacterHandler handler)
+void ConfigPane::setTerminalKeys(PaneTerminalKeys *keys)
 {
-    typedCharacterHandlers_.push_back(std::move(handler));
+    if (keys && !terminalKeys_)
+        editorCursorWidth_ = cursorWidth();
+    terminalKeys_ = keys;
+    setReadOnly(keys != nullptr);
+    if (keys) {
+        // The caret a terminal shows is after the line being typed, drawn by paintInputCaret.
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setCursorWidth(0);
+    } else {
+        setCursorWidth(editorCursorWidth_);
+    }
+    viewport()->update();
 }
 
 void ConfigPane::keyPressEvent(QKeyEvent *event)
 {
-    notifyTypedCharacters(*event);
+    if (terminalKeys_ && takeTerminalKey(*event))
+        return;
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void ConfigPane::notifyTypedCharacters(const QKeyEvent &event)
+bool ConfigPane::takeTerminalKey(const QKeyEvent &event)
 {
-    for (const QChar typed : TypedCharacters(event)) {
-        // By index and by copy: a handler may add another while it runs.
-        for (size_t i = 0; i < typedCharacterHandlers_.size(); ++i) {
-            const TypedCharacterHandler handler = typedCharacterHandlers_[i];
-            try {
-                handler(typed);
-            } catch (const std::exception &) {
-                // Each terminal deals with its own failures; the next one still gets the key.
-            }
-        }
+    if (IsTerminalCopy(event)) {
+        copy();
+        return true;
     }
+    if (IsTerminalPaste(event)) {
+        pasteToTerminal(false);
+        return true;
+    }
+    const QString typed = TypedCharacters(event);
+    // Keys that type nothing move the caret and the selection as in any text.
+    if (typed.isEmpty())
+        return false;
+    for (const QChar character : typed)
+        terminalKeys_->typed(character);
+    ensureCursorVisible();
+    return true;
+}
+
+void ConfigPane::pasteToTerminal(bool fromSelection)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QClipboard::Mode mode =
+        fromSelection && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard;
+    const QMimeData *offer = clipboard->mimeData(mode);
+    if (!offer || !canInsertFromMimeData(offer))
+        return;
+    if (const QString text = PlainTextOf(*offer); !text.isEmpty())
+        terminalKeys_->pasted(text);
+}
+
+void ConfigPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (terminalKeys_ && event->button() == Qt::MiddleButton) {
+        pasteToTerminal(true);
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void ConfigPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (terminalKeys_) {
+        // The read-only menu has no Paste; here it sends.
+        const QMimeData *offer = QGuiApplication::clipboard()->mimeData();
+        QAction *paste = new QAction(tr("&Paste"), menu);
+        paste->setObjectName(QStringLiteral("TerminalPaste"));
+        paste->setEnabled(offer && canInsertFromMimeData(offer));
+        connect(paste, &QAction::triggered, this, [this] { pasteToTerminal(false); });
+        const QList<QAction *> actions = menu->actions();
+        menu->insertAction(actions.size() > 1 ? actions.at(1) : nullptr, paste);
+    }
+    menu->popup(event->globalPos());
+}
+
+bool ConfigPane::focusNextPrevChild(bool next)
+{
+    // Tab is a character for the device, not a way out of the pane.
+    if (terminalKeys_)
+        return false;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}
+
+void ConfigPane::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (terminalKeys_ && hasFocus())
+        paintInputCaret();
+}
+
+void ConfigPane::paintInputCaret()
+{
+    const QTextBlock end = document()->lastBlock();
+    QTextLayout *layout = end.layout();
+    if (!layout)
+        return;
+    const int position = layout->preeditAreaText().isEmpty()
+                             ? end.length() - 1
+                             : layout->preeditAreaPosition() + static_cast<int>(layout->preeditAreaText().size());
+    QPainter painter(viewport());
+    layout->drawCursor(&painter, blockBoundingGeometry(end).translated(contentOffset()).topLeft(), position,
+                       std::max(editorCursorWidth_, 1));
 }
 
 bool ConfigPane::canInsertFromMimeData(const QMimeData *source) const

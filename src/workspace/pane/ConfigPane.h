@@ -1,19 +1,19 @@
 #pragma once
 
 #include "workspace/pane/PaneHighlights.h"
+#include "workspace/pane/PaneInputLine.h"
 
 #include <QPlainTextEdit>
 #include <QString>
 
-#include <functional>
-#include <vector>
-
+class PaneTerminalKeys;
 class QKeyEvent;
 class QMimeData;
 
 // The configuration pane `MyConf`: the editor of the program's one working
-// text, plain text whose formatting is for display only. Terminals see every
-// typed character before the pane inserts it.
+// text, plain text whose formatting is for display only. While a terminal
+// session shows in it, it is that terminal's screen instead: it edits nothing
+// itself and hands typing and pastes to the terminal.
 //
 // Line i of the text is the i-th text block (line breaks separate lines,
 // wrapping does not). Line ends are normalised to "\n" before text reaches the
@@ -23,12 +23,10 @@ class ConfigPane : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    using TypedCharacterHandler = std::function<void(QChar)>;
-
     explicit ConfigPane(QWidget *parent = nullptr);
 
     // Replaces the whole text: highlighting and line mark dropped, caret at the
-    // start, no undo history.
+    // start, no undo history. Says so first with replacingText.
     void setConfigurationText(const QString &text);
     // The whole text with "\n" line breaks.
     QString configurationText() const;
@@ -45,19 +43,38 @@ public:
     void scrollByLines(int lines);
     void moveCaretToEnd();
 
-    // Handlers see each typed character, in the order added, before the pane
-    // inserts it. One that throws does not keep the others from running.
-    void addTypedCharacterHandler(TypedCharacterHandler handler);
+    // Non-null makes the pane a terminal's screen: read-only, every typed
+    // character and every paste (Ctrl+V, Ctrl+Shift+V, Shift+Insert, the
+    // middle button, the context menu's Paste) goes to `keys`; Ctrl+Shift+C
+    // and Ctrl+Insert copy. Null makes it an editor again.
+    void setTerminalKeys(PaneTerminalKeys *keys);
+    bool isTerminalScreen() const { return terminalKeys_ != nullptr; }
+    // The line being typed to a terminal, shown after the end of the text but
+    // no part of it; empty shows none.
+    void setInputLine(const QString &text) { inputLine_.show(text); }
+    const QString &inputLine() const { return inputLine_.text(); }
+
+signals:
+    // The whole text is about to be replaced.
+    void replacingText();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    void notifyTypedCharacters(const QKeyEvent &event);
+    bool takeTerminalKey(const QKeyEvent &event);
+    void pasteToTerminal(bool fromSelection);
+    void paintInputCaret();
 
     PaneHighlights highlights_;
-    std::vector<TypedCharacterHandler> typedCharacterHandlers_;
+    PaneInputLine inputLine_;
+    PaneTerminalKeys *terminalKeys_ = nullptr;
+    int editorCursorWidth_ = 1;
 };

@@ -158,6 +158,22 @@ TEST_F(SearchResultFormTest, GoToLoadsTheRecordSelectsTheHitLineMarksItCyanAndCl
     EXPECT_TRUE(capture.messages.isEmpty());
 }
 
+TEST_F(SearchResultFormTest, GoToRefusedByTheWorkspaceLeavesThePaneAndTheWindowAsTheyWere)
+{
+    save("core", "interface Gi0/1\n");
+    pane.setConfigurationText("edited, not saved");
+    RecordWorkspace asking = workspace();
+    int asked = 0;
+    asking.mayReplaceText = [&asked] { return ++asked, false; };
+    window = std::make_unique<TSearchResultForm>(SearchDatabases(folder.path(), {{"ConfDB"}, "Gi0/1", true}).rows, asking);
+    window->show();
+    QTest::mouseClick(&goTo(0), Qt::LeftButton);
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pane.configurationText(), "edited, not saved");
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(SearchResultFormTest, AHitInABackupDatabaseIsReadThroughItsOwnTable)
 {
     save("Backup_1", "default database\nhostname R9");

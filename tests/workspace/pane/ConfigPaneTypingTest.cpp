@@ -1,13 +1,8 @@
-#include "workspace/pane/ConfigPane.h"
 #include "workspace/pane/TypedCharacters.h"
 
 #include <QKeyEvent>
-#include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -51,71 +46,6 @@ TEST_P(KeyTypes, GivesTheCharactersATerminalReceives)
     const KeyCase &c = GetParam();
     const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
     EXPECT_EQ(TypedCharacters(event), c.expected);
-}
-
-struct Received {
-    int handler;
-    QChar character;
-    QString paneText;  // what the pane showed when the handler ran
-
-    bool operator==(const Received &) const = default;
-};
-
-void PrintTo(const Received &r, std::ostream *out)
-{
-    *out << "{" << r.handler << ", " << int(r.character.unicode()) << ", \"" << r.paneText.toStdString() << "\"}";
-}
-
-class PaneTyping : public ::testing::Test {
-protected:
-    ConfigPane::TypedCharacterHandler recorder(int id)
-    {
-        return [this, id](QChar c) { received.push_back({id, c, pane.configurationText()}); };
-    }
-
-    ConfigPane pane;
-    std::vector<Received> received;
-};
-
-TEST_F(PaneTyping, HandlersSeeEachCharacterInOrderBeforeThePaneInsertsIt)
-{
-    pane.addTypedCharacterHandler(recorder(1));
-    pane.addTypedCharacterHandler(recorder(2));
-    QTest::keyClicks(&pane, "ab");
-    QTest::keyClick(&pane, Qt::Key_Return);
-
-    const std::vector<Received> expected{{1, 'a', ""},   {2, 'a', ""},   {1, 'b', "a"},
-                                         {2, 'b', "a"},  {1, QChar(13), "ab"}, {2, QChar(13), "ab"}};
-    EXPECT_EQ(received, expected);
-    EXPECT_EQ(pane.configurationText(), "ab\n");
-}
-
-TEST_F(PaneTyping, AThrowingHandlerDoesNotStopTheNextOne)
-{
-    pane.addTypedCharacterHandler([](QChar) { throw std::runtime_error("connection dropped"); });
-    pane.addTypedCharacterHandler(recorder(2));
-    QTest::keyClick(&pane, Qt::Key_X);
-
-    EXPECT_EQ(received, (std::vector<Received>{{2, 'x', ""}}));
-    EXPECT_EQ(pane.configurationText(), "x");
-}
-
-TEST_F(PaneTyping, KeysThatTypeNothingCallNoHandler)
-{
-    pane.setConfigurationText("abc");
-    pane.addTypedCharacterHandler(recorder(1));
-    QTest::keyClick(&pane, Qt::Key_Right);
-    QTest::keyClick(&pane, Qt::Key_F5);
-    EXPECT_TRUE(received.empty());
-    EXPECT_EQ(pane.textCursor().position(), 1);  // the pane still handled the arrow
-}
-
-TEST_F(PaneTyping, AHandlerCanSendTheCharacterToTheEnd)
-{
-    pane.setConfigurationText("Router#");
-    pane.addTypedCharacterHandler([this](QChar) { pane.moveCaretToEnd(); });
-    QTest::keyClick(&pane, Qt::Key_S);
-    EXPECT_EQ(pane.configurationText(), "Router#s");
 }
 
 } // namespace
