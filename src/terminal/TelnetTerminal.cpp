@@ -14,14 +14,14 @@ TelnetTerminal::TelnetTerminal(ConfigPane &pane)
 {
 }
 
-void TelnetTerminal::Connect(Ipv4Address address)
+void TelnetTerminal::Connect(Ipv4Address address, uint16_t port)
 {
     MyTelnet.disconnect();
     handoff_.applyQueued();
     // The ended connection's last, unfinished character still shows; the next starts afresh.
     if (const QString rest = decoder_.finish(); !rest.isEmpty())
         output_.append(rest);
-    MyTelnet.connectTo(address);
+    MyTelnet.connectTo(address, port);
     line_.clear();
 }
 
