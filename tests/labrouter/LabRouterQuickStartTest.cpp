@@ -6,6 +6,8 @@
 #include "Eventually.h"
 #include "TestFolder.h"
 
+#include "net/NetworkError.h"
+#include "net/TcpConnection.h"
 #include "net/TelnetClient.h"
 
 #include <QDateTime>
@@ -124,6 +126,14 @@ protected:
 private:
     QProcess router_;
 };
+
+// Its password is in the manual: nothing but 127.0.0.1 reaches it, not even
+// the rest of loopback.
+TEST_F(LabRouterQuickStart, ListensOn127001Only)
+{
+    EXPECT_NO_THROW(ConnectTcp(Ipv4Address{0x7f000001}, QuickStartPort, std::chrono::seconds(10)));
+    EXPECT_THROW(ConnectTcp(Ipv4Address{0x7f000002}, QuickStartPort, std::chrono::seconds(10)), NetworkError);
+}
 
 TEST_F(LabRouterQuickStart, TelnetLoginBackupsAndTheirComparison)
 {
