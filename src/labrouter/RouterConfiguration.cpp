@@ -71,7 +71,8 @@ QByteArray LineKind(const QByteArray &line)
 }  // namespace
 
 RouterConfiguration::RouterConfiguration()
-    : lines_(QByteArray(InitialConfiguration).split('\n')), lastChange_(ChangeMoment(QDateTime::currentDateTimeUtc()) + " by admin")
+    : lines_(QByteArray(InitialConfiguration).split('\n')),
+      lastChange_(ChangeMoment(QDateTime::currentDateTimeUtc()) + " by admin")
 {
 }
 

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
-#include <functional>
 #include <mutex>
 
 // The lab router's configuration, shared by its sessions: a change made in

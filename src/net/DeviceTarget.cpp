@@ -78,7 +78,8 @@ std::variant<Ipv4Address, QString> Resolve(const QByteArray &name)
     if (code != 0)
         return QStringLiteral("the host name %1 does not resolve: %2")
             .arg(Quoted(name), QString::fromLocal8Bit(::gai_strerror(code)));
-    std::variant<Ipv4Address, QString> result = QStringLiteral("the host name %1 has no IPv4 address").arg(Quoted(name));
+    std::variant<Ipv4Address, QString> result =
+        QStringLiteral("the host name %1 has no IPv4 address").arg(Quoted(name));
     for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
         if (entry->ai_family == AF_INET) {
             const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);

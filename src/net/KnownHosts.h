@@ -26,8 +26,9 @@ struct HostKeyLookup {
     SshHostKey kept;
 };
 
-// The accepted SSH host keys, one per device address, in a file of OpenSSH's
-// known_hosts format. The interactive terminal, the task runs and command-line
+// The accepted SSH host keys, one per device address and port, in a file of
+// OpenSSH's known_hosts format, where the key of a port other than 22 is kept
+// under "[address]:port" and never stands in for the address's own. The interactive terminal, the task runs and command-line
 // runs in other processes share it, so every change holds a process-wide lock
 // and a lock file beside it ("known_hosts.lock"); the file is read anew each
 // time and replaced atomically, keeping every line already in it byte for

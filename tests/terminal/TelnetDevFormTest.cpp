@@ -74,12 +74,15 @@ TEST_P(RefusedAddress, ShowsTheInputErrorAndKeepsTheDialogOpen)
 INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress,
                          ::testing::Values(
                              RefusedAddressCase{"Empty", "", ""},
-                             RefusedAddressCase{"AllOnes", "255.255.255.255", "\"255.255.255.255\" is not an IPv4 address."},
-                             RefusedAddressCase{"PartAbove255", "127.0.0.256", "\"127.0.0.256\" is not an IPv4 address."},
+                             RefusedAddressCase{"AllOnes", "255.255.255.255",
+                                                "\"255.255.255.255\" is not an IPv4 address."},
+                             RefusedAddressCase{"PartAbove255", "127.0.0.256",
+                                                "\"127.0.0.256\" is not an IPv4 address."},
                              RefusedAddressCase{"NonAscii", "127.0.0.１",
                                                 "\"127.0.0.１\" is neither an IPv4 address nor a host name (letters, "
                                                 "digits, \"-\" and \"_\", in parts separated by \".\")."},
-                             RefusedAddressCase{"PortZero", "127.0.0.1:0", "The port \"0\" is not a number from 1 to 65535."},
+                             RefusedAddressCase{"PortZero", "127.0.0.1:0",
+                                                "The port \"0\" is not a number from 1 to 65535."},
                              RefusedAddressCase{"PortByName", "localhost:telnet",
                                                 "The port \"telnet\" is not a number from 1 to 65535."},
                              RefusedAddressCase{"PortAfterABlank", "127.0.0.1 23",
