@@ -114,13 +114,6 @@ int KnownHostKeyType(const QByteArray &typeName)
     return 0;
 }
 
-// The name OpenSSH keeps a host's key under: the host itself for port 22,
-// "[host]:port" for any other.
-QByteArray EntryName(const QByteArray &host, uint16_t port)
-{
-    return port == 22 ? host : "[" + host + "]:" + QByteArray::number(port);
-}
-
 // The file's entries parsed by libssh2, which needs a session (never
 // connected here) for its allocations and errors.
 class ParsedHosts {
@@ -175,7 +168,7 @@ public:
         // to another device (a console server's line, a forwarded port). No
         // port (-1) looks up the name exactly. No key type given: any key kept
         // for the name counts, whatever its type.
-        const QByteArray name = EntryName(host, port);
+        const QByteArray name = KnownHosts::EntryName(host, port);
         const int result = libssh2_knownhost_checkp(hosts_, name.constData(), -1, key.blob.constData(),
                                                     static_cast<size_t>(key.blob.size()),
                                                     LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW, &entry);
@@ -198,7 +191,7 @@ public:
         if (keyType == 0)
             Fail(QStringLiteral("The host key of %1 is of a type that cannot be kept (%2).")
                      .arg(QString::fromUtf8(host), QString::fromUtf8(key.typeName())));
-        const QByteArray name = EntryName(host, port);
+        const QByteArray name = KnownHosts::EntryName(host, port);
         libssh2_knownhost *added = nullptr;
         char line[16384];
         size_t length = 0;
@@ -226,6 +219,12 @@ private:
 }  // namespace
 
 KnownHosts::KnownHosts(QString path) : path_(std::move(path)) {}
+
+QByteArray KnownHosts::EntryName(const QByteArray &host, uint16_t port)
+{
+    // As OpenSSH writes it, so its tools find and remove the line.
+    return port == 22 ? host : "[" + host + "]:" + QByteArray::number(port);
+}
 
 KnownHosts KnownHosts::InFolder(const QString &programFolder)
 {

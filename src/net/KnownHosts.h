@@ -40,6 +40,9 @@ public:
     static KnownHosts InFolder(const QString &programFolder);
 
     const QString &path() const { return path_; }
+    // The name a host's key is kept under: the host itself for port 22,
+    // "[host]:port" for any other.
+    static QByteArray EntryName(const QByteArray &host, uint16_t port);
 
     // Throws KnownHostsError when the file exists but cannot be read or parsed.
     HostKeyLookup check(const QByteArray &host, const SshHostKey &key, uint16_t port = 22) const;

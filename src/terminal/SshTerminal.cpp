@@ -13,18 +13,19 @@
 
 namespace {
 
-// The key of a port other than 22 is kept as "[address]:port".
-QString HostKeyChangedWarning(const QByteArray &target, const SshHostKey &kept, const SshHostKey &offered,
-                              const QString &storePath)
+// `entry` is the name the store keeps the key under, "[address]:port" for a port other than 22.
+QString HostKeyChangedWarning(const QByteArray &target, const QByteArray &entry, const SshHostKey &kept,
+                              const SshHostKey &offered, const QString &storePath)
 {
     return QStringLiteral("WARNING: the host key of %1 has changed!\n\n"
                           "Kept key: %2\n%3\n\n"
                           "Offered key: %4\n%5\n\n"
                           "The connection was stopped before logging in; nothing was sent to the device. "
                           "Someone may be intercepting the connection, or the device's key was replaced. "
-                          "If the change is expected, remove the line of %1 from \"%6\" and connect again.")
+                          "If the change is expected, remove the line of %7 from \"%6\" and connect again.")
         .arg(QString::fromLatin1(target), QString::fromLatin1(kept.typeName()), QString::fromLatin1(kept.fingerprint()),
-             QString::fromLatin1(offered.typeName()), QString::fromLatin1(offered.fingerprint()), storePath);
+             QString::fromLatin1(offered.typeName()), QString::fromLatin1(offered.fingerprint()), storePath,
+             QString::fromLatin1(entry));
 }
 
 }  // namespace
@@ -107,7 +108,8 @@ bool SshTerminal::hostKeyAccepted(const SshSessionHandle &SshSession, Ipv4Addres
         case HostKeyStatus::Known:
             return true;
         case HostKeyStatus::Changed:
-            ShowMessage(HostKeyChangedWarning(target, lookup.kept, offered, knownHosts_.path()));
+            ShowMessage(HostKeyChangedWarning(target, KnownHosts::EntryName(dotted, port), lookup.kept, offered,
+                                              knownHosts_.path()));
             return false;
         case HostKeyStatus::New:
             if (!acceptNewHostKey_(target, offered))

@@ -238,6 +238,17 @@ TEST_F(SshWindowsTest, AKeyOfAnotherPortIsKeptUnderThatPortAsOpenSshKeepsIt)
         EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith("lab# "); }));
         EXPECT_EQ(knownHosts(), "[127.0.0.1]:2222 " + portKey + "\n");
         terminal().Close();
+
+        // A changed key of that port names the line to remove as the file has it.
+        server.restartWithNewHostKey();
+        connectAs("localhost:2222", OpensshServer::user(), OpensshServer::password());
+        EXPECT_FALSE(terminal().isActive());
+        ASSERT_EQ(captured.messages.size(), 1);
+        EXPECT_TRUE(captured.messages[0].startsWith("WARNING: the host key of 127.0.0.1:2222 has changed!"));
+        EXPECT_TRUE(captured.messages[0].contains("remove the line of [127.0.0.1]:2222 from"))
+            << captured.messages[0].toStdString();
+        captured.messages.clear();
+        EXPECT_EQ(knownHosts(), "[127.0.0.1]:2222 " + portKey + "\n");
     }
 
     QProcess keygen;
