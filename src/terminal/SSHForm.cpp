@@ -56,6 +56,8 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
     setObjectName(QStringLiteral("SSHForm"));
     setWindowTitle(QStringLiteral("Open a SSH connection"));
     setFixedSize(330, 160);
+    // The caption names an address only; names and ports are taken too.
+    SshIpIpt->setPlaceholderText(QStringLiteral("address or name[:port]"));
     PwdIpt->setEchoMode(QLineEdit::Password);
     // The style's own mask may be a dot; the dialog has always shown stars.
     PwdIpt->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));

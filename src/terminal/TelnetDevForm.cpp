@@ -24,6 +24,8 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
     setObjectName(QStringLiteral("TelnetDevForm"));
     setWindowTitle(QStringLiteral("Telnet to a device"));
     setFixedSize(330, 104);
+    // The caption names an address only; names and ports are taken too.
+    TelnetIpIpt->setPlaceholderText(QStringLiteral("address or name[:port]"));
 
     auto *label = new QLabel(QStringLiteral("Target IP Address : "));
     label->setBuddy(TelnetIpIpt);
