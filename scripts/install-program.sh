@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build of Tessaly into its program folder, the folder of the
-# executables, where the user's databases (ConfDB/), tasks (Tasks/), SSH host
+# executables (tessaly, tessaly-cli and the Quick start's practice router
+# tessaly-lab-router), where the user's databases (ConfDB/), tasks (Tasks/), SSH host
 # keys (known_hosts) and run log (TaskRuns.log) live too. Keeping that folder out of the build tree
 # means deleting or rebuilding build/ loses none of them.
 #
@@ -19,7 +20,7 @@ set -euo pipefail
 
 self=$(basename "$0")
 readonly self
-readonly executables=(tessaly tessaly-cli)
+readonly executables=(tessaly tessaly-cli tessaly-lab-router)
 readonly manifest_name=.tessaly-install.sha256
 
 fail() {

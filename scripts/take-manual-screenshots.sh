@@ -6,7 +6,7 @@
 #
 # The walk of the manual's Quick start runs on an X display of its own (Xvfb)
 # inside a private network namespace, where its lab router listens on
-# 127.0.0.1:23; it uses a fresh program folder, so no data of yours is read or
+# 127.0.0.1:2323; it uses a fresh program folder, so no data of yours is read or
 # changed. Needs root (the namespace) and takes about two minutes, most of it
 # waiting for the backup task's second run. Look at the pictures before
 # committing them.

@@ -163,8 +163,13 @@ public:
         if (key.blob.isEmpty())
             Fail(QStringLiteral("%1 offered no host key.").arg(QString::fromUtf8(host)));
         libssh2_knownhost *entry = nullptr;
-        // No key type given: any key kept for the address counts, whatever its type.
-        const int result = libssh2_knownhost_checkp(hosts_, host.constData(), port, key.blob.constData(),
+        // Given a port, libssh2 falls back to the plain host's key; OpenSSH
+        // keeps the two apart, and so must we, since another port often leads
+        // to another device (a console server's line, a forwarded port). No
+        // port (-1) looks up the name exactly. No key type given: any key kept
+        // for the name counts, whatever its type.
+        const QByteArray name = KnownHosts::EntryName(host, port);
+        const int result = libssh2_knownhost_checkp(hosts_, name.constData(), -1, key.blob.constData(),
                                                     static_cast<size_t>(key.blob.size()),
                                                     LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW, &entry);
         switch (result) {
@@ -186,7 +191,7 @@ public:
         if (keyType == 0)
             Fail(QStringLiteral("The host key of %1 is of a type that cannot be kept (%2).")
                      .arg(QString::fromUtf8(host), QString::fromUtf8(key.typeName())));
-        const QByteArray name = port == 22 ? host : "[" + host + "]:" + QByteArray::number(port);
+        const QByteArray name = KnownHosts::EntryName(host, port);
         libssh2_knownhost *added = nullptr;
         char line[16384];
         size_t length = 0;
@@ -214,6 +219,12 @@ private:
 }  // namespace
 
 KnownHosts::KnownHosts(QString path) : path_(std::move(path)) {}
+
+QByteArray KnownHosts::EntryName(const QByteArray &host, uint16_t port)
+{
+    // As OpenSSH writes it, so its tools find and remove the line.
+    return port == 22 ? host : "[" + host + "]:" + QByteArray::number(port);
+}
 
 KnownHosts KnownHosts::InFolder(const QString &programFolder)
 {

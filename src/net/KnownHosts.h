@@ -26,8 +26,9 @@ struct HostKeyLookup {
     SshHostKey kept;
 };
 
-// The accepted SSH host keys, one per device address, in a file of OpenSSH's
-// known_hosts format. The interactive terminal, the task runs and command-line
+// The accepted SSH host keys, one per device address and port, in a file of
+// OpenSSH's known_hosts format, where the key of a port other than 22 is kept
+// under "[address]:port" and never stands in for the address's own. The interactive terminal, the task runs and command-line
 // runs in other processes share it, so every change holds a process-wide lock
 // and a lock file beside it ("known_hosts.lock"); the file is read anew each
 // time and replaced atomically, keeping every line already in it byte for
@@ -39,6 +40,9 @@ public:
     static KnownHosts InFolder(const QString &programFolder);
 
     const QString &path() const { return path_; }
+    // The name a host's key is kept under: the host itself for port 22,
+    // "[host]:port" for any other.
+    static QByteArray EntryName(const QByteArray &host, uint16_t port);
 
     // Throws KnownHostsError when the file exists but cannot be read or parsed.
     HostKeyLookup check(const QByteArray &host, const SshHostKey &key, uint16_t port = 22) const;

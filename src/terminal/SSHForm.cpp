@@ -1,6 +1,6 @@
 #include "terminal/SSHForm.h"
 
-#include "net/Ipv4Address.h"
+#include "net/DeviceTarget.h"
 #include "terminal/HostKeyQuestion.h"
 #include "uikit/ClearOnFocusEntry.h"
 #include "uikit/DialogPlacement.h"
@@ -8,6 +8,7 @@
 #include "uikit/NamedWidget.h"
 #include "workspace/pane/ConfigPane.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,13 +49,15 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
       pane_(pane),
       clearOnEntry_(new ClearOnFocusEntry({SshIpIpt, UserNameIpt, PwdIpt}, this)),
       terminal_(pane, KnownHosts::InFolder(programFolder),
-                [this](const QByteArray &address, const SshHostKey &key) {
-                    return AskToAcceptNewHostKey(this, address, key);
+                [this](const QByteArray &target, const SshHostKey &key) {
+                    return AskToAcceptNewHostKey(this, target, key);
                 })
 {
     setObjectName(QStringLiteral("SSHForm"));
     setWindowTitle(QStringLiteral("Open a SSH connection"));
     setFixedSize(330, 160);
+    // The caption names an address only; names and ports are taken too.
+    SshIpIpt->setPlaceholderText(QStringLiteral("address or name[:port]"));
     PwdIpt->setEchoMode(QLineEdit::Password);
     // The style's own mask may be a dot; the dialog has always shown stars.
     PwdIpt->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
@@ -84,11 +87,16 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
 
 void TSSHForm::SshOkClick()
 {
-    const std::optional<Ipv4Address> address = ParseIpv4Address(SshIpIpt->text().toUtf8());
-    if (!address) {
-        ShowMessage(QStringLiteral("Input ip null or error!"));
+    const QByteArray typed = SshIpIpt->text().toUtf8();
+    // A host name may take up to the lookup limit to resolve.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto resolved = ResolveDeviceTarget(typed);
+    QApplication::restoreOverrideCursor();
+    if (const QString *refusal = std::get_if<QString>(&resolved)) {
+        ShowMessage(TargetRefusalMessage(QStringLiteral("Input ip null or error!"), typed, *refusal));
         return;
     }
+    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
     if (UserNameIpt->text().isEmpty()) {
         ShowMessage(QStringLiteral("Username null or error!"));
         return;
@@ -100,7 +108,7 @@ void TSSHForm::SshOkClick()
     QByteArray user = UserNameIpt->text().toUtf8();
     QByteArray password = PwdIpt->text().toUtf8();
     terminal_.setDeviceName(SshIpIpt->text());
-    const bool connected = terminal_.Connect(*address, user, password);
+    const bool connected = terminal_.Connect(target.address, user, password, target.portOr(SshDefaultPort));
     Wipe(user);
     Wipe(password);
     if (!connected)

@@ -9,8 +9,9 @@ class ConfigPane;
 class QLineEdit;
 class QPushButton;
 
-// "Open a SSH connection": takes a device's IPv4 address, a user name and a
-// password and connects the pane's SSH terminal. Owns the terminal, so there
+// "Open a SSH connection": takes a device's address or host name (with
+// ":PORT" for a port other than 22), a user name and a password and connects
+// the pane's SSH terminal. Owns the terminal, so there
 // is one interactive SSH connection at most.
 class TSSHForm : public QDialog {
     Q_OBJECT

@@ -10,19 +10,19 @@
 
 namespace {
 
-constexpr uint16_t SshPort = 22;
-
-QString HostKeyChangedWarning(const QByteArray &address, const SshHostKey &kept, const SshHostKey &offered,
-                              const QString &storePath)
+// `entry` is the name the store keeps the key under, "[address]:port" for a port other than 22.
+QString HostKeyChangedWarning(const QByteArray &target, const QByteArray &entry, const SshHostKey &kept,
+                              const SshHostKey &offered, const QString &storePath)
 {
     return QStringLiteral("WARNING: the host key of %1 has changed!\n\n"
                           "Kept key: %2\n%3\n\n"
                           "Offered key: %4\n%5\n\n"
                           "The connection was stopped before logging in; nothing was sent to the device. "
                           "Someone may be intercepting the connection, or the device's key was replaced. "
-                          "If the change is expected, remove the line of %1 from \"%6\" and connect again.")
-        .arg(QString::fromLatin1(address), QString::fromLatin1(kept.typeName()), QString::fromLatin1(kept.fingerprint()),
-             QString::fromLatin1(offered.typeName()), QString::fromLatin1(offered.fingerprint()), storePath);
+                          "If the change is expected, remove the line of %7 from \"%6\" and connect again.")
+        .arg(QString::fromLatin1(target), QString::fromLatin1(kept.typeName()), QString::fromLatin1(kept.fingerprint()),
+             QString::fromLatin1(offered.typeName()), QString::fromLatin1(offered.fingerprint()), storePath,
+             QString::fromLatin1(entry));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ SshTerminal::SshTerminal(ConfigPane &pane, KnownHosts knownHosts, NewHostKeyQues
 {
 }
 
-bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password)
+bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password, uint16_t port)
 {
     if (!InitSshLibrary()) {
         ShowMessage(QStringLiteral("SSH connection initialization failed!"));
@@ -46,7 +46,7 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
     SocketHandle SshSocket;
     SshSessionHandle SshSession(limits_.wait);
     SshChannelHandle SshChannel;
-    const bool connected = connectSteps(address, user, password, SshSocket, SshSession, SshChannel);
+    const bool connected = connectSteps(address, port, user, password, SshSocket, SshSession, SshChannel);
     if (connected) {
         stream_ = std::make_unique<SshShellStream>(
             std::move(SshSocket), std::move(SshSession), std::move(SshChannel),
@@ -57,11 +57,11 @@ bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QBy
     return connected;
 }
 
-bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password,
+bool SshTerminal::connectSteps(Ipv4Address address, uint16_t port, const QByteArray &user, const QByteArray &password,
                                SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel)
 {
     try {
-        SshSocket = ConnectTcp(address, SshPort, limits_.wait);
+        SshSocket = ConnectTcp(address, port, limits_.wait);
     } catch (const NetworkError &) {
         ShowMessage(QStringLiteral("Fail to connect!"));
         return false;
@@ -70,7 +70,7 @@ bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, cons
         ShowMessage(QStringLiteral("Fail to establish SSH session!"));
         return false;
     }
-    if (!hostKeyAccepted(SshSession, address.dotted()))
+    if (!hostKeyAccepted(SshSession, address, port))
         return false;
     if (libssh2_userauth_password_ex(SshSession.get(), user.constData(), static_cast<unsigned>(user.size()),
                                      password.constData(), static_cast<unsigned>(password.size()), nullptr)
@@ -96,21 +96,24 @@ bool SshTerminal::connectSteps(Ipv4Address address, const QByteArray &user, cons
     return true;
 }
 
-bool SshTerminal::hostKeyAccepted(const SshSessionHandle &SshSession, const QByteArray &address)
+bool SshTerminal::hostKeyAccepted(const SshSessionHandle &SshSession, Ipv4Address address, uint16_t port)
 {
     const SshHostKey offered = SshSession.hostKey();
+    const QByteArray dotted = address.dotted();
+    const QByteArray target = DeviceTarget{address, port}.text(SshDefaultPort);
     try {
-        const HostKeyLookup lookup = knownHosts_.check(address, offered);
+        const HostKeyLookup lookup = knownHosts_.check(dotted, offered, port);
         switch (lookup.status) {
         case HostKeyStatus::Known:
             return true;
         case HostKeyStatus::Changed:
-            ShowMessage(HostKeyChangedWarning(address, lookup.kept, offered, knownHosts_.path()));
+            ShowMessage(HostKeyChangedWarning(target, KnownHosts::EntryName(dotted, port), lookup.kept, offered,
+                                              knownHosts_.path()));
             return false;
         case HostKeyStatus::New:
-            if (!acceptNewHostKey_(address, offered))
+            if (!acceptNewHostKey_(target, offered))
                 return false;
-            knownHosts_.keep(address, offered);
+            knownHosts_.keep(dotted, offered, port);
             return true;
         }
     } catch (const KnownHostsError &error) {

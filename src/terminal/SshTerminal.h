@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/DeviceTextDecoder.h"
+#include "net/DeviceTarget.h"
 #include "net/Ipv4Address.h"
 #include "net/KnownHosts.h"
 #include "net/SshSessionHandle.h"
@@ -26,8 +27,9 @@ class ConfigPane;
 // never waits (see SshShellStream).
 class SshTerminal : public DeviceSession {
 public:
-    // Asked about a host key never seen for the address; true keeps it and goes on.
-    using NewHostKeyQuestion = std::function<bool(const QByteArray &address, const SshHostKey &key)>;
+    // Asked about a host key never seen for the target (the address, with
+    // ":PORT" for a port other than 22); true keeps it and goes on.
+    using NewHostKeyQuestion = std::function<bool(const QByteArray &target, const SshHostKey &key)>;
 
     // The program uses the defaults; tests shorten them.
     struct Limits {
@@ -42,7 +44,8 @@ public:
     // whether the terminal is now active. A failure shows its message,
     // releases what this attempt made and leaves the terminal inactive; the
     // previous session is shut down once the new one starts to be made.
-    bool Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password);
+    bool Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password,
+                 uint16_t port = SshDefaultPort);
     // A shell runs; false again once the device has ended the session, which
     // the pane then says in a line of its own.
     bool isActive() const { return stream_ && stream_->isOpen(); }
@@ -65,9 +68,9 @@ public:
     const QString &SshLine() const { return line_; }
 
 private:
-    bool connectSteps(Ipv4Address address, const QByteArray &user, const QByteArray &password,
+    bool connectSteps(Ipv4Address address, uint16_t port, const QByteArray &user, const QByteArray &password,
                       SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel);
-    bool hostKeyAccepted(const SshSessionHandle &SshSession, const QByteArray &address);
+    bool hostKeyAccepted(const SshSessionHandle &SshSession, Ipv4Address address, uint16_t port);
     void showInPane(const QString &text);
     void sessionEnded(const QString &failure);
 

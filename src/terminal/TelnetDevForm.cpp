@@ -1,11 +1,12 @@
 #include "terminal/TelnetDevForm.h"
 
-#include "net/Ipv4Address.h"
+#include "net/DeviceTarget.h"
 #include "uikit/ClearOnFocusEntry.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
     setObjectName(QStringLiteral("TelnetDevForm"));
     setWindowTitle(QStringLiteral("Telnet to a device"));
     setFixedSize(330, 104);
+    // The caption names an address only; names and ports are taken too.
+    TelnetIpIpt->setPlaceholderText(QStringLiteral("address or name[:port]"));
 
     auto *label = new QLabel(QStringLiteral("Target IP Address : "));
     label->setBuddy(TelnetIpIpt);
@@ -50,13 +53,18 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
 
 void TTelnetDevForm::TelnetOkClick()
 {
-    const std::optional<Ipv4Address> address = ParseIpv4Address(TelnetIpIpt->text().toUtf8());
-    if (!address) {
-        ShowMessage(QStringLiteral("Input ip error or null!"));
+    const QByteArray typed = TelnetIpIpt->text().toUtf8();
+    // A host name may take up to the lookup limit to resolve.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto resolved = ResolveDeviceTarget(typed);
+    QApplication::restoreOverrideCursor();
+    if (const QString *refusal = std::get_if<QString>(&resolved)) {
+        ShowMessage(TargetRefusalMessage(QStringLiteral("Input ip error or null!"), typed, *refusal));
         return;
     }
     terminal_.setDeviceName(TelnetIpIpt->text());
-    terminal_.Connect(*address);
+    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
+    terminal_.Connect(target.address, target.portOr(TelnetDefaultPort));
     accept();
 }
 

@@ -9,7 +9,8 @@ class ConfigPane;
 class QLineEdit;
 class QPushButton;
 
-// "Telnet to a device": takes a device's IPv4 address and connects the pane's
+// "Telnet to a device": takes a device's address or host name, with ":PORT"
+// for a port other than 23 (a console server's line), and connects the pane's
 // Telnet terminal to it. Owns the terminal, so there is one interactive
 // Telnet connection at most.
 class TTelnetDevForm : public QDialog {
@@ -19,8 +20,8 @@ public:
 
     TelnetTerminal &Terminal() { return terminal_; }
 
-    // Connects to the typed address and closes the dialog; a bad address shows
-    // "Input ip error or null!", a failed connect throws NetworkError. Either
+    // Connects to the typed target and closes the dialog; a refused target
+    // shows "Input ip error or null!" and why, a failed connect throws NetworkError. Either
     // failure leaves the dialog open.
     void TelnetOkClick();
     // Empties the address and closes the dialog; a connection stays open.

@@ -23,12 +23,12 @@ TelnetTerminal::TelnetTerminal(ConfigPane &pane)
 {
 }
 
-void TelnetTerminal::Connect(Ipv4Address address)
+void TelnetTerminal::Connect(Ipv4Address address, uint16_t port)
 {
     endConnection();
     live_ = false;
     try {
-        MyTelnet.connectTo(address);
+        MyTelnet.connectTo(address, port);
     } catch (...) {
         stateChanged();
         throw;

@@ -27,9 +27,9 @@ public:
     void setHoldAfterLine(std::chrono::milliseconds hold) { holdAfterLine_ = hold; }
 
     // Closes an earlier connection (its data already received still reaches the
-    // pane), then connects to port 23. Throws NetworkError when the connect
+    // pane), then connects to `port`. Throws NetworkError when the connect
     // fails; on success TelnetLine is emptied.
-    void Connect(Ipv4Address address);
+    void Connect(Ipv4Address address, uint16_t port = TelnetClient::DefaultPort);
     bool isConnected() const { return MyTelnet.isConnected(); }
     // The pane's typed-character handler: collects the line and sends it on Enter.
     void MyConfKeyPress(QChar typed) override;

@@ -269,10 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameTwice", Header + Good + Good, "row 3: Name \"core-1\" is given in row 2 already"},
         RefusalCase{"AddressEmpty", Header + "core-1,,u,p,e\n", "row 2: Address is empty"},
         RefusalCase{"AddressWithABlank", Header + "core-1,10.0.0.1 x,u,p,e\n",
-                    "row 2: Address \"10.0.0.1 x\" is no IPv4 address and no host name that resolves: it holds a blank "
-                    "or a control character"},
+                    "row 2: Address \"10.0.0.1 x\" names no device: it holds a blank or a control character"},
         RefusalCase{"AddressUnresolvable", Header + "core-1,no-such-device.invalid,u,p,e\n",
-                    "row 2: Address \"no-such-device.invalid\" is no IPv4 address and no host name that resolves: "},
+                    "row 2: Address \"no-such-device.invalid\" names no device: the host name "
+                    "\"no-such-device.invalid\" does not resolve: "},
+        RefusalCase{"AddressWithABadPort", Header + "core-1,10.0.0.1:99999,u,p,e\n",
+                    "row 2: Address \"10.0.0.1:99999\" names no device: the port \"99999\" is not a number from 1 to "
+                    "65535"},
         RefusalCase{"UsedCellEmpty", Header + "core-1,10.0.0.1,u,p,\n",
                     "row 2: Enable is empty, but the template uses ${Enable} in [Dialogue] 4\\Send"},
         RefusalCase{"MethodUnknown", "Name,Address,User,Password,Enable,Method\ncore-1,10.0.0.1,u,p,e,FTP\n",

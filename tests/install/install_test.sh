@@ -2,17 +2,17 @@
 # Installs a build into a temporary program folder and checks what an install
 # may and may not change there.
 #
-# usage: install_test.sh CASE TESSALY TESSALY_CLI SOURCE_DIR
+# usage: install_test.sh CASE TESSALY TESSALY_CLI TESSALY_LAB_ROUTER SOURCE_DIR
 # The executables and SOURCE_DIR's installer and data/ are copied into a fake
 # source tree in a temporary folder (with blanks in its paths), so each case can
 # change the shipped data and delete the build without touching the real tree.
 set -euo pipefail
 
-(($# == 4)) || {
-    echo "usage: $0 CASE TESSALY TESSALY_CLI SOURCE_DIR" >&2
+(($# == 5)) || {
+    echo "usage: $0 CASE TESSALY TESSALY_CLI TESSALY_LAB_ROUTER SOURCE_DIR" >&2
     exit 2
 }
-readonly case_name=$1 tessaly=$2 tessaly_cli=$3 source_dir=$4
+readonly case_name=$1 tessaly=$2 tessaly_cli=$3 tessaly_lab_router=$4 source_dir=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaly install test.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
@@ -41,7 +41,7 @@ fail() {
 make_build() {
     rm -rf -- "$build"
     mkdir -p -- "$build"
-    cp -- "$tessaly" "$tessaly_cli" "$build/"
+    cp -- "$tessaly" "$tessaly_cli" "$tessaly_lab_router" "$build/"
 }
 
 install_program() {
@@ -73,7 +73,7 @@ program_snapshot() {
 case_fresh_install() {
     make_build
     install_program
-    for executable in tessaly tessaly-cli; do
+    for executable in tessaly tessaly-cli tessaly-lab-router; do
         [[ -x $program/$executable ]] || fail "$executable is not installed as an executable"
         cmp -s -- "$build/$executable" "$program/$executable" || fail "$executable differs from the build's"
     done
@@ -88,6 +88,10 @@ case_fresh_install() {
     [[ -f $program/ConfDB/ConfDB.db ]] || fail "no ConfDB/ConfDB.db in the program folder"
     "$program/tessaly-cli" analyze "$program/Sample/LA_World_Trade_Center_Core_Switch_Config.txt" >/dev/null ||
         fail "tessaly-cli analyze with the installed default template failed"
+    # The manual sends newcomers to the lab router with its user and password.
+    "$program/tessaly-lab-router" --help >"$work/lab router help" || fail "tessaly-lab-router --help failed"
+    grep -q "user admin, password lab-pass" "$work/lab router help" ||
+        fail "tessaly-lab-router --help does not name its login"
 }
 
 case_edited_file_kept() {

@@ -132,15 +132,39 @@ TEST_F(KnownHostsTest, AnotherPortIsKeptUnderItsOwnName)
     EXPECT_EQ(store.check("10.0.0.1", edKey).status, HostKeyStatus::New);
 }
 
+TEST_F(KnownHostsTest, PortsOfOneHostNeverLendEachOtherTheirKeys)
+{
+    // Port 2001 of a console server is another device than the server itself.
+    const SshHostKey lineKey = Key("ssh-ed25519", 5);
+    store.keep("10.0.0.2", edKey);
+    EXPECT_EQ(store.check("10.0.0.2", lineKey, 2001).status, HostKeyStatus::New);
+    store.keep("10.0.0.2", lineKey, 2001);
+    EXPECT_EQ(store.check("10.0.0.2", lineKey, 2001).status, HostKeyStatus::Known);
+    EXPECT_EQ(store.check("10.0.0.2", edKey).status, HostKeyStatus::Known);
+    EXPECT_EQ(store.check("10.0.0.2", edKey, 2001).status, HostKeyStatus::Changed);
+}
+
 TEST_F(KnownHostsTest, OpenSshFindsTheKeptKeys)
 {
     store.keep("192.0.2.10", edKey);
     store.keep("192.0.2.11", Key("ssh-ed25519", 4));
-    QProcess keygen;
-    keygen.start("ssh-keygen", {"-F", "192.0.2.11", "-f", store.path()});
-    ASSERT_TRUE(keygen.waitForFinished(30'000));
-    EXPECT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
-    EXPECT_TRUE(keygen.readAllStandardOutput().contains("192.0.2.11 ssh-ed25519 " + Key("ssh-ed25519", 4).blob.toBase64()));
+    store.keep("192.0.2.11", Key("ssh-ed25519", 6), 2222);
+    const struct {
+        QByteArray name;
+        SshHostKey key;
+    } lookups[] = {
+        {"192.0.2.11", Key("ssh-ed25519", 4)},
+        {"[192.0.2.11]:2222", Key("ssh-ed25519", 6)},
+    };
+    for (const auto &lookup : lookups) {
+        QProcess keygen;
+        keygen.start("ssh-keygen", {"-F", QString::fromLatin1(lookup.name), "-f", store.path()});
+        ASSERT_TRUE(keygen.waitForFinished(30'000));
+        EXPECT_EQ(keygen.exitCode(), 0) << lookup.name.constData() << keygen.readAllStandardError().toStdString();
+        const QByteArray found = keygen.readAllStandardOutput();
+        EXPECT_TRUE(found.contains(lookup.name + " ssh-ed25519 " + lookup.key.blob.toBase64())) << found.constData();
+        EXPECT_EQ(found.count("ssh-ed25519 "), 1) << found.constData();
+    }
 }
 
 TEST_F(KnownHostsTest, ADamagedFileIsReportedWithItsLineAndNeverRewritten)

@@ -202,14 +202,15 @@ void OpensshServer::makeHostKey()
 
 void OpensshServer::start()
 {
-    if (LoopbackListening(22))
-        throw std::runtime_error(std::string("127.0.0.1:22 is taken already: ") + WrapperHint
-                                 + ", one OpensshServer at a time");
+    const uint16_t port = forced_.port;
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    if (LoopbackListening(port))
+        throw std::runtime_error(where + " is taken already: " + WrapperHint + ", one OpensshServer at a time");
 
     // Only our own host key, only the throwaway account, only its password,
     // and no output of the host's (motd, last login) before the shell's.
     QByteArray config = "ListenAddress " + forced_.listenAddress + "\n"
-                        "Port 22\n"
+                        "Port " + QByteArray::number(port) + "\n"
                         "HostKey " + dir_.filePath(QStringLiteral("host_key")).toUtf8() + "\n"
                         "PidFile " + dir_.filePath(QStringLiteral("sshd.pid")).toUtf8() + "\n"
                         "AllowUsers " + user() + "\n"
@@ -242,18 +243,18 @@ void OpensshServer::start()
     server_.start();
     if (!server_.waitForStarted(10'000))
         throw std::runtime_error("/usr/sbin/sshd could not be started (is openssh-server installed?)");
-    switch (AwaitListening(server_, 22)) {
+    switch (AwaitListening(server_, port)) {
     case ServerStart::Listening:
         return;
     case ServerStart::Ended:
         showLog();
         throw std::runtime_error("sshd ended with code " + std::to_string(server_.exitCode())
-                                 + " before listening on 127.0.0.1:22 (its log is above; " + WrapperHint + ")");
+                                 + " before listening on " + where + " (its log is above; " + WrapperHint + ")");
     case ServerStart::Silent:
         break;
     }
     stop();
-    throw std::runtime_error("sshd is not listening on 127.0.0.1:22 (its log is above)");
+    throw std::runtime_error("sshd is not listening on " + where + " (its log is above)");
 }
 
 void OpensshServer::stop()

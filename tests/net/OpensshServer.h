@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
 #include <utility>
 
 // OpenSSH's sshd on 127.0.0.1:22 while alive: a real SSH server with a host
@@ -23,15 +25,19 @@ public:
     // /bin/sh as the account instead of a shell (on a pty when the client asks
     // for one). `config` adds sshd_config lines, each ending in "\n".
     // `listenAddress` "0.0.0.0" lets one sshd serve every 127.x.y.z address
-    // of the private namespace, as many devices.
+    // of the private namespace, as many devices. `port` another than 22 is
+    // a device behind a console server or a forwarded port.
     struct ForcedScript {
-        explicit ForcedScript(QByteArray script, QByteArray config = {}, QByteArray listenAddress = "127.0.0.1")
-            : script(std::move(script)), config(std::move(config)), listenAddress(std::move(listenAddress))
+        explicit ForcedScript(QByteArray script, QByteArray config = {}, QByteArray listenAddress = "127.0.0.1",
+                              uint16_t port = 22)
+            : script(std::move(script)), config(std::move(config)), listenAddress(std::move(listenAddress)),
+              port(port)
         {
         }
         QByteArray script;
         QByteArray config;
         QByteArray listenAddress;
+        uint16_t port;
     };
 
     // keyType is ssh-keygen's -t for the host key: "ed25519", "ecdsa" or "rsa".

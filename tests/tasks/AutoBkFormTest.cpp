@@ -156,8 +156,8 @@ const Fault NoConfDbFolder = [](TAutoBkForm &, TaskModel &, const QString &progr
 const Fault BackupDataExists = [](TAutoBkForm &, TaskModel &, const QString &programFolder) {
     ASSERT_EQ(CreateBackupDatabase(programFolder, QStringLiteral("Backups")).outcome, BackupDatabaseOutcome::Created);
 };
-const Fault UnknownHost = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
-    wizard.Target->setText(QStringLiteral("no-such-device"));
+const Fault BadTargetPort = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.Target->setText(QStringLiteral("10.0.0.1:0"));
 };
 // inet_addr would take the address and ignore what follows the blank.
 const Fault TextAfterTheAddress = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
@@ -228,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"DatabaseBeforeTarget", {BackupDataExists, Empty(&TAutoBkForm::Target)},
                        "Data table can not be created!"},
         ValidationCase{"EmptyTarget", {Empty(&TAutoBkForm::Target)}, "Target ip error or null!"},
-        ValidationCase{"UnresolvableTarget", {UnknownHost}, "Target ip error or null!"},
-        ValidationCase{"TextAfterTheTargetAddress", {TextAfterTheAddress}, "Target ip error or null!"},
+        ValidationCase{"BadTargetPort", {BadTargetPort},
+                       "Target ip error or null!\n\nThe port \"0\" is not a number from 1 to 65535."},
+        ValidationCase{"TextAfterTheTargetAddress", {TextAfterTheAddress},
+                       "Target ip error or null!\n\nIt holds a blank or a control character."},
         ValidationCase{"TargetBeforeDialogue", {Empty(&TAutoBkForm::Target), NoDialogue}, "Target ip error or null!"},
         ValidationCase{"NoDialogue", {NoDialogue}, "No command is ready to be sent!"},
         ValidationCase{"DialogueBeforeAlarm", {NoDialogue, Empty(&TAutoBkForm::KWEdit)},
@@ -392,6 +394,45 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         SmtpSecurity::None, 25, true, true}),
     [](const auto &info) { return info.param.name; });
+
+struct TargetFormCase {
+    std::string name;
+    int method;  // item of the method choice: 0 Telnet, 1 SSH
+    QString typed;
+    QByteArray kept;
+};
+
+void PrintTo(const TargetFormCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TargetForms : public AutoBkFormTest, public ::testing::WithParamInterface<TargetFormCase> {};
+
+TEST_P(TargetForms, AreKeptAsTheAddressWithAPortOnlyWhenNotTheMethodsDefault)
+{
+    FillValidTask();
+    wizard.MethodSelect->Item(GetParam().method)->click();
+    wizard.Target->setText(GetParam().typed);
+    wizard.show();
+
+    wizard.ConfirmBtn->click();
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    ASSERT_EQ(tasks.TaskCount(), 1);
+    EXPECT_EQ(tasks.Task(0).TargetIp, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoBkForm, TargetForms,
+                         ::testing::Values(TargetFormCase{"TelnetAddress", 0, "10.0.0.7", "10.0.0.7"},
+                                           TargetFormCase{"TelnetConsolePort", 0, "10.0.0.7:2001", "10.0.0.7:2001"},
+                                           TargetFormCase{"TelnetDefaultPortNamed", 0, "10.0.0.7:23", "10.0.0.7"},
+                                           TargetFormCase{"TelnetHostNameAndPort", 0, "localhost:2323",
+                                                          "127.0.0.1:2323"},
+                                           TargetFormCase{"SshPort23IsNotItsDefault", 1, "10.0.0.7:23", "10.0.0.7:23"},
+                                           TargetFormCase{"SshDefaultPortNamed", 1, "10.0.0.7:22", "10.0.0.7"},
+                                           TargetFormCase{"SshHostName", 1, "localhost", "127.0.0.1"}),
+                         [](const auto &info) { return info.param.name; });
 
 TEST_F(AutoBkFormTest, MailboxesWithNamesAreTakenAsTyped)
 {

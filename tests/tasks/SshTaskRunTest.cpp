@@ -186,6 +186,25 @@ TEST_F(SshTaskRunTest, AHostKeySeenForTheFirstTimeIsKeptAndThenKnown)
     EXPECT_EQ(folder.read("TaskRuns.log").count(kept), 1) << folder.read("TaskRuns.log").constData();
 }
 
+// A device on another port: the run connects there, keeps its key as OpenSSH
+// keeps it, and names the port in its report and the run log.
+TEST_F(SshTaskRunTest, APortOtherThan22IsConnectedToKeptAndLogged)
+{
+    const OpensshServer server(OpensshServer::ForcedScript{NamingDevice, {}, "127.0.0.1", 2222});
+    ATTask task = BackupTask();
+    task.TargetIp = "127.0.0.1:2222";
+
+    const TaskRunReport report = run({{Wildcard, "show version"}}, task);
+
+    ASSERT_TRUE(report.succeeded) << report.failure.toStdString();
+    EXPECT_EQ(report.target, "127.0.0.1:2222");
+    EXPECT_EQ(folder.read("known_hosts"), "[127.0.0.1]:2222 " + server.publicKeyLine() + "\n");
+    const QByteArray log = folder.read("TaskRuns.log");
+    EXPECT_EQ(log.count("\tSSH\t127.0.0.1:2222\tstored\t"), 1) << log.constData();
+    EXPECT_EQ(log.count("\tSSH\t127.0.0.1:2222\thost key\tnew host key kept for 127.0.0.1:2222: "), 1)
+        << log.constData();
+}
+
 // However the target of the second run is written, its key is the one kept
 // for the address it connects to.
 struct TargetSpelling {

@@ -227,12 +227,40 @@ TEST_F(TaskFileTest, MailboxesWithNamesAreTakenAsWritten)
     EXPECT_EQ(result.task->task.MailSender, "Tessaly <tessaly@example.org>");
 }
 
-TEST_F(TaskFileTest, AnAddressIsKeptInItsDottedForm)
+struct TargetFormCase {
+    const char *name;
+    QByteArray task;
+    QByteArray target;
+    QByteArray kept;
+};
+
+void PrintTo(const TargetFormCase &c, std::ostream *out)
 {
-    const TaskFileResult result = read(QByteArray(TelnetTask).replace("Target=192.0.2.10", "Target=0300.0x0.02.012"));
-    ASSERT_TRUE(result.task) << result.problem.toStdString();
-    EXPECT_EQ(result.task->task.TargetIp, "192.0.2.10");
+    *out << c.name;
 }
+
+class TaskFileTarget : public TaskFileTest, public ::testing::WithParamInterface<TargetFormCase> {};
+
+TEST_P(TaskFileTarget, IsKeptAsTheAddressWithAPortOnlyWhenNotTheMethodsDefault)
+{
+    const TargetFormCase &c = GetParam();
+    const QByteArray original = c.task == TelnetTask ? "Target=192.0.2.10" : "Target=localhost";
+    const TaskFileResult result = read(QByteArray(c.task).replace(original, "Target=" + c.target));
+    ASSERT_TRUE(result.task) << result.problem.toStdString();
+    EXPECT_EQ(result.task->task.TargetIp, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TaskFileTarget,
+    ::testing::Values(TargetFormCase{"AddressAsInetAddrReadsIt", TelnetTask, "0300.0x0.02.012", "192.0.2.10"},
+                      TargetFormCase{"ConsoleServerPort", TelnetTask, "192.0.2.10:2001", "192.0.2.10:2001"},
+                      TargetFormCase{"TelnetDefaultPort", TelnetTask, "192.0.2.10:23", "192.0.2.10"},
+                      TargetFormCase{"HostName", TelnetTask, "localhost", "127.0.0.1"},
+                      TargetFormCase{"HostNameAndPort", TelnetTask, "localhost:2323", "127.0.0.1:2323"},
+                      TargetFormCase{"SshPort", SshTask, "localhost:2222", "127.0.0.1:2222"},
+                      TargetFormCase{"SshDefaultPort", SshTask, "localhost:22", "127.0.0.1"},
+                      TargetFormCase{"TelnetPortForSsh", SshTask, "192.0.2.10:23", "192.0.2.10:23"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TaskFileTest, WaitsOfASlowDeviceAreTaken)
 {
@@ -325,12 +353,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"TargetMissing", TelnetTask, "Target=192.0.2.10\n", "", "[Task] Target is missing"},
         BadFileCase{"TargetEmpty", TelnetTask, "Target=192.0.2.10", "Target=", "[Task] Target is empty"},
         BadFileCase{"TargetWithATrailingBlank", TelnetTask, "Target=192.0.2.10", "Target=\"192.0.2.10 \"",
-                    "[Task] Target \"192.0.2.10 \" is no IPv4 address and no host name that resolves: it holds a "
-                    "blank or a control character"},
+                    "[Task] Target \"192.0.2.10 \" names no device: it holds a blank or a control character"},
         BadFileCase{"TargetWithTextAfterTheAddress", TelnetTask, "Target=192.0.2.10", "Target=192.0.2.10 core-sw",
-                    "[Task] Target \"192.0.2.10 core-sw\" is no IPv4 address and no host name that resolves"},
+                    "[Task] Target \"192.0.2.10 core-sw\" names no device: it holds a blank"},
         BadFileCase{"TargetUnresolvable", TelnetTask, "Target=192.0.2.10", "Target=no-such-device.invalid",
-                    "[Task] Target \"no-such-device.invalid\" is no IPv4 address and no host name that resolves"},
+                    "[Task] Target \"no-such-device.invalid\" names no device: the host name "
+                    "\"no-such-device.invalid\" does not resolve"},
+        BadFileCase{"TargetPortOutOfRange", TelnetTask, "Target=192.0.2.10", "Target=192.0.2.10:70000",
+                    "[Task] Target \"192.0.2.10:70000\" names no device: the port \"70000\" is not a number from 1 "
+                    "to 65535"},
+        BadFileCase{"TargetNameWithBadCharacters", TelnetTask, "Target=192.0.2.10", "Target=core/sw:23",
+                    "[Task] Target \"core/sw:23\" names no device: \"core/sw\" is neither an IPv4 address nor a "
+                    "host name"},
         BadFileCase{"SshUserMissing", SshTask, "SshUser=netops\n", "", "[Task] SshUser is missing"},
         BadFileCase{"SshPasswordMissing", SshTask, "SshPassword=ssh-secret\n", "", "[Task] SshPassword is missing"},
         BadFileCase{"TargetTwiceAfterABareCarriageReturn", TelnetTask, "Target=192.0.2.10\n",

@@ -30,9 +30,11 @@ protected:
     // One run of the task at `taskIndex` against a device at its target.
     TaskRunReport runOn(int taskIndex, const QByteArray &configuration)
     {
+        const QByteArrayList target = model.Task(taskIndex).TargetIp.split(':');
         const Device device({Device::Send(WillEcho + "Router#"), Device::Await("show running-config\r"),
                              Device::Send("show running-config\r\n" + configuration + "Router#"), Device::Close()},
-                            23, model.Task(taskIndex).TargetIp.constData());
+                            target.size() == 2 ? static_cast<uint16_t>(target[1].toUInt()) : 23,
+                            target[0].constData());
         seconds.awaitLaterSecond();
         TaskRunReport report = RunTask(model, taskIndex, env, TaskRunLimits{TestLimits(), {}});
         seconds.ended();
@@ -143,6 +145,34 @@ TEST_F(TelnetChangeMail, TwoDevicesInOneDatabaseEachCompareWithTheirOwnPreviousB
     EXPECT_EQ(ChangeEvents(folder.path()),
               (QList<QByteArray>{FirstBackup, FirstBackup, "changes\tunchanged since " + core1.recordName,
                                  ChangedSince(edge1.recordName, "+1 \xE2\x88\x92" "1"), ChangeMailSent}));
+}
+
+// Two lines of one console server: one address, two devices, told apart by
+// their ports in the store, the mail and the run log.
+TEST_F(TelnetChangeMail, TwoPortsOfOneAddressAreTwoDevices)
+{
+    ATTask lineTask = MailingChanges(BackupTask());
+    lineTask.TargetIp = "127.0.0.1:2001";
+    const int line1 = confirm(lineTask);
+    lineTask.TargetIp = "127.0.0.1:2002";
+    const int line2 = confirm(lineTask);
+    const QByteArray secondConfiguration = Replaced(Configuration, "hostname core-1", "hostname edge-1");
+
+    runOn(line1, Configuration);
+    const TaskRunReport edge1 = runOn(line2, secondConfiguration);
+    runOn(line1, LaterTimestamp);
+    const TaskRunReport edge2 = runOn(line2, Replaced(secondConfiguration, " description uplink", " description core-1"));
+
+    EXPECT_EQ(edge2.target, "127.0.0.1:2002");
+    const QList<ReceivedMail> mails = mail.received();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(HeaderLines(mails[0]).contains("Subject: Configuration of 127.0.0.1:2002 changed\r"));
+    EXPECT_TRUE(Body(mails[0]).contains("The configuration of 127.0.0.1:2002 differs")) << Body(mails[0]).constData();
+    EXPECT_TRUE(NamesRecordsInOrder(mails[0], Database, edge1.recordName, edge2.recordName))
+        << Body(mails[0]).constData();
+    const QByteArray log = LogText(folder.path());
+    EXPECT_EQ(log.count("\tTelnet\t127.0.0.1:2001\tstored\t"), 2) << log.constData();
+    EXPECT_EQ(log.count("\tTelnet\t127.0.0.1:2002\tstored\t"), 2) << log.constData();
 }
 
 TEST_F(TelnetChangeMail, IgnoreFileOfTheFallbackFolderServesAProgramFolderWithoutOne)

@@ -3,6 +3,7 @@
 #include "SshWindows.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -220,3 +221,50 @@ TEST_F(SshWindowsTest, AListenerThatNeverSpeaksGivesUpWithAMessage)
 }
 
 }  // namespace
+
+// A device behind another port, typed by name: its key is kept as OpenSSH
+// keeps it, apart from the key of the same address on port 22.
+TEST_F(SshWindowsTest, AKeyOfAnotherPortIsKeptUnderThatPortAsOpenSshKeepsIt)
+{
+    const QByteArray prompt = "printf 'lab# '\nexec cat >/dev/null\n";
+    QByteArray portKey;
+    {
+        OpensshServer server(OpensshServer::ForcedScript{prompt, {}, "127.0.0.1", 2222});
+        portKey = server.publicKeyLine();
+        answerNewHostKey(QMessageBox::Yes);
+        connectAs("localhost:2222", OpensshServer::user(), OpensshServer::password());
+        ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
+        EXPECT_TRUE(askedAbout.contains("127.0.0.1:2222")) << askedAbout.toStdString();
+        EXPECT_TRUE(eventually([&] { return pane().configurationText().endsWith("lab# "); }));
+        EXPECT_EQ(knownHosts(), "[127.0.0.1]:2222 " + portKey + "\n");
+        terminal().Close();
+
+        // A changed key of that port names the line to remove as the file has it.
+        server.restartWithNewHostKey();
+        connectAs("localhost:2222", OpensshServer::user(), OpensshServer::password());
+        EXPECT_FALSE(terminal().isActive());
+        ASSERT_EQ(captured.messages.size(), 1);
+        EXPECT_TRUE(captured.messages[0].startsWith("WARNING: the host key of 127.0.0.1:2222 has changed!"));
+        EXPECT_TRUE(captured.messages[0].contains("remove the line of [127.0.0.1]:2222 from"))
+            << captured.messages[0].toStdString();
+        captured.messages.clear();
+        EXPECT_EQ(knownHosts(), "[127.0.0.1]:2222 " + portKey + "\n");
+    }
+
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-F", "[127.0.0.1]:2222", "-f", programFolder.filePath("known_hosts")});
+    ASSERT_TRUE(keygen.waitForFinished(30'000));
+    EXPECT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
+    EXPECT_TRUE(keygen.readAllStandardOutput().contains("[127.0.0.1]:2222 " + portKey));
+
+    // Port 22 of the same address offers another key: new there, not changed.
+    OpensshServer server(OpensshServer::ForcedScript{prompt});
+    askedAbout.clear();
+    answerNewHostKey(QMessageBox::Yes);
+    connectAs("127.0.0.1", OpensshServer::user(), OpensshServer::password());
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(" | ").toStdString();
+    EXPECT_TRUE(terminal().isActive());
+    EXPECT_FALSE(askedAbout.isEmpty()) << "the key of port 22 is asked about as a new one";
+    EXPECT_FALSE(askedAbout.contains(":2222"));
+    EXPECT_EQ(knownHosts(), "[127.0.0.1]:2222 " + portKey + "\n127.0.0.1 " + server.publicKeyLine() + "\n");
+}

@@ -42,6 +42,8 @@ TEST_F(TelnetWindowsTest, DialogHasItsCaptionAndControls)
 struct RefusedAddressCase {
     const char *name;
     const char *text;
+    // What follows the input error; none for an empty field.
+    const char *why;
 };
 
 void PrintTo(const RefusedAddressCase &c, std::ostream *out)
@@ -57,7 +59,8 @@ TEST_P(RefusedAddress, ShowsTheInputErrorAndKeepsTheDialogOpen)
     dialog().setResult(QDialog::Rejected);
     connectTo(QString::fromUtf8(GetParam().text));
 
-    EXPECT_EQ(captured.messages, QStringList{InputError});
+    const QString why = QString::fromUtf8(GetParam().why);
+    EXPECT_EQ(captured.messages, QStringList{why.isEmpty() ? InputError : InputError + "\n\n" + why});
     EXPECT_EQ(dialog().result(), QDialog::Rejected);
     EXPECT_FALSE(terminal().isConnected());
 
@@ -69,27 +72,60 @@ TEST_P(RefusedAddress, ShowsTheInputErrorAndKeepsTheDialogOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddress,
-                         ::testing::Values(RefusedAddressCase{"Empty", ""}, RefusedAddressCase{"HostName", "localhost"},
-                                           RefusedAddressCase{"AllOnes", "255.255.255.255"},
-                                           RefusedAddressCase{"PartAbove255", "127.0.0.256"},
-                                           RefusedAddressCase{"NonAscii", "127.0.0.１"}),
+                         ::testing::Values(
+                             RefusedAddressCase{"Empty", "", ""},
+                             RefusedAddressCase{"AllOnes", "255.255.255.255",
+                                                "\"255.255.255.255\" is not an IPv4 address."},
+                             RefusedAddressCase{"PartAbove255", "127.0.0.256",
+                                                "\"127.0.0.256\" is not an IPv4 address."},
+                             RefusedAddressCase{"NonAscii", "127.0.0.１",
+                                                "\"127.0.0.１\" is neither an IPv4 address nor a host name (letters, "
+                                                "digits, \"-\" and \"_\", in parts separated by \".\")."},
+                             RefusedAddressCase{"PortZero", "127.0.0.1:0",
+                                                "The port \"0\" is not a number from 1 to 65535."},
+                             RefusedAddressCase{"PortByName", "localhost:telnet",
+                                                "The port \"telnet\" is not a number from 1 to 65535."},
+                             RefusedAddressCase{"PortAfterABlank", "127.0.0.1 23",
+                                                "It holds a blank or a control character."},
+                             RefusedAddressCase{"Ipv6", "::1", "It holds more than one \":\"; an IPv6 address is not "
+                                                              "supported."}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class AcceptedAddress : public TelnetWindowsTest, public ::testing::WithParamInterface<const char *> {};
+struct AcceptedTargetCase {
+    const char *name;
+    const char *text;
+    uint16_t port;
+};
 
-TEST_P(AcceptedAddress, ConnectsAndClosesTheDialog)
+void PrintTo(const AcceptedTargetCase &c, std::ostream *out)
 {
-    Device device;
-    connectTo(QString::fromUtf8(GetParam()));
+    *out << c.name;
+}
 
-    EXPECT_TRUE(captured.messages.isEmpty());
+class AcceptedAddress : public TelnetWindowsTest, public ::testing::WithParamInterface<AcceptedTargetCase> {};
+
+TEST_P(AcceptedAddress, ConnectsToItsPortAndClosesTheDialog)
+{
+    Device device({Device::Send("Router>")}, GetParam().port);
+    connectTo(QString::fromUtf8(GetParam().text));
+
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(" | ").toStdString();
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
     EXPECT_TRUE(terminal().isConnected());
-    EXPECT_TRUE(eventually([&] { return device.connectionCount() == 1; }));
+    EXPECT_TRUE(eventually([&] { return pane().configurationText() == "Router>"; }));
+    EXPECT_EQ(device.connectionCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, AcceptedAddress,
-                         ::testing::Values("127.0.0.1", "127.1", "0x7f000001", "0177.0.0.1"));
+                         ::testing::Values(AcceptedTargetCase{"Dotted", "127.0.0.1", 23},
+                                           AcceptedTargetCase{"TwoParts", "127.1", 23},
+                                           AcceptedTargetCase{"Hexadecimal", "0x7f000001", 23},
+                                           AcceptedTargetCase{"Octal", "0177.0.0.1", 23},
+                                           AcceptedTargetCase{"HostName", "localhost", 23},
+                                           AcceptedTargetCase{"DefaultPortNamed", "127.0.0.1:23", 23},
+                                           AcceptedTargetCase{"ConsoleServerPort", "127.0.0.1:2001", 2001},
+                                           AcceptedTargetCase{"HostNameAndPort", "localhost:2323", 2323}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TelnetWindowsTest, EnterInTheFieldConnectsWhenItHoldsText)
 {

@@ -1,35 +1,22 @@
 #pragma once
 
-#include "ScriptedTelnetDevice.h"
+#include "labrouter/LabRouterServer.h"
 
 #include <QByteArray>
 
-#include <memory>
-#include <vector>
-
-// The lab router of the manual's Quick start, played by the scripted Telnet
-// device on 127.0.0.1:23: a login, "show version" for the interactive
-// session, and "show running-config" for the backup task, whose answer can be
-// changed between two backups.
+// The lab router of the manual's Quick start, the one tessaly-lab-router
+// runs, on 127.0.0.1:2323 in this process.
 class DemoRouter {
 public:
-    static const QByteArray Username;
-    static const QByteArray Password;
+    static constexpr uint16_t Port = 2323;
     static const QByteArray Prompt;
 
-    // The device answers one session at a time; each call replaces it, so
-    // the next connection meets the new script.
-    void answerSessions();
-    void answerBackups(const QByteArray &runningConfig);
+    DemoRouter() : server_(Port) {}
 
-    // Two configurations of the router: the second has a changed description,
-    // a new voice subinterface and timestamps of its own, which the comparison
-    // leaves out.
-    static QByteArray FirstConfiguration();
-    static QByteArray ChangedConfiguration();
+    // What the Quick start has the reader type on the router between two
+    // backups: a changed description and a new voice subinterface.
+    void changeConfiguration();
 
 private:
-    void play(std::vector<ScriptedTelnetDevice::Step> script);
-
-    std::unique_ptr<ScriptedTelnetDevice> device_;
+    LabRouterServer server_;
 };

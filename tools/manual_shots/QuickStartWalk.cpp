@@ -203,10 +203,9 @@ void QuickStartWalk::search()
 
 void QuickStartWalk::telnetSession()
 {
-    router_.answerSessions();
     windows_.MainForm->CloseAll->trigger();
     driver_.onNextWindow<TTelnetDevForm>([](TTelnetDevForm &dialog) {
-        QTest::keyClicks(dialog.TelnetIpIpt, QStringLiteral("127.0.0.1"));
+        QTest::keyClicks(dialog.TelnetIpIpt, QStringLiteral("127.0.0.1:2323"));
         dialog.TelnetOk->click();
     });
     windows_.MainForm->Telnet->trigger();
@@ -215,9 +214,9 @@ void QuickStartWalk::telnetSession()
 
     ConfigPane &pane = *windows_.MainForm->MyConf;
     WindowDriver::WaitUntil([&] { return PaneShows(pane, QStringLiteral("Username: ")); }, 10, "the login prompt");
-    TypeLine(pane, QString::fromLatin1(DemoRouter::Username));
+    TypeLine(pane, QString::fromLatin1(RouterSession::Username));
     WindowDriver::WaitUntil([&] { return PaneShows(pane, QStringLiteral("Password: ")); }, 10, "the password prompt");
-    TypeLine(pane, QString::fromLatin1(DemoRouter::Password));
+    TypeLine(pane, QString::fromLatin1(RouterSession::Password));
     WindowDriver::WaitUntil([&] { return PaneShows(pane, QString::fromLatin1(DemoRouter::Prompt)); }, 10,
                             "the prompt");
     TypeLine(pane, QStringLiteral("show version"));
@@ -234,7 +233,6 @@ void QuickStartWalk::telnetSession()
 
 void QuickStartWalk::defineBackupTask()
 {
-    router_.answerBackups(DemoRouter::FirstConfiguration());
     const QDateTime start = QDateTime::currentDateTime().addSecs(20);
     driver_.onNextWindow<TAutoBkForm>([this, start](TAutoBkForm &wizard) {
         wizard.TaskSelect->Item(1)->click();
@@ -251,10 +249,10 @@ void QuickStartWalk::defineBackupTask()
         wizard.MethodSelect->Item(0)->click();
         wizard.NextBtn->click();
 
-        QTest::keyClicks(wizard.Target, QStringLiteral("127.0.0.1"));
+        QTest::keyClicks(wizard.Target, QStringLiteral("127.0.0.1:2323"));
         wizard.Interaction->IBtn->click();
-        const QString user = QString::fromLatin1(DemoRouter::Username);
-        const QString password = QString::fromLatin1(DemoRouter::Password);
+        const QString user = QString::fromLatin1(RouterSession::Username);
+        const QString password = QString::fromLatin1(RouterSession::Password);
         const QString prompt = QString::fromLatin1(DemoRouter::Prompt);
         for (const QString &answer : {QStringLiteral("Username:"), user, QStringLiteral("no"),
                                       QStringLiteral("Password:"), password, QStringLiteral("no"), prompt,
@@ -285,7 +283,7 @@ void QuickStartWalk::watchMonitor()
 {
     WindowDriver::WaitUntil([&] { return loggedBackups() == 1; }, 60, "the first backup in the run log");
     // The configuration changes on the device before the next backup.
-    router_.answerBackups(DemoRouter::ChangedConfiguration());
+    router_.changeConfiguration();
     driver_.onNextWindow<TAutoTaskControlForm>([this](TAutoTaskControlForm &monitor) {
         // The status's hint is the task's last line in the run log.
         QTableWidget &grid = *monitor.TaskGrid;

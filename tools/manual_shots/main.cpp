@@ -3,7 +3,7 @@
 // Walks the manual's Quick start in the program's real windows on the X
 // display of $DISPLAY and writes the manual's pictures into PICTURE_FOLDER.
 // PROGRAM_FOLDER is a fresh program folder holding a copy of data/; the walk's
-// lab router listens on 127.0.0.1:23, so run it in a network namespace of its
+// lab router listens on 127.0.0.1:2323, so run it in a network namespace of its
 // own (scripts/take-manual-screenshots.sh does all this).
 #include "Camera.h"
 #include "DemoRouter.h"

@@ -153,10 +153,9 @@ private:
             problems += at + QStringLiteral("Address is empty");
             return;
         }
-        const auto found = TaskTargetAddress(address.toUtf8(), request_.lookupLimit);
+        const auto found = ResolveDeviceTarget(address.toUtf8(), request_.lookupLimit);
         if (const QString *failure = std::get_if<QString>(&found))
-            problems += at + QStringLiteral("Address \"%1\" is no IPv4 address and no host name that resolves: %2")
-                                 .arg(address, *failure);
+            problems += at + QStringLiteral("Address \"%1\" names no device: %2").arg(address, *failure);
     }
 
     const DeviceImportRequest &request_;

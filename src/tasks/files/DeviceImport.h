@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/files/TaskFileTarget.h"
+#include "net/DeviceTarget.h"
 
 #include <QByteArray>
 #include <QList>

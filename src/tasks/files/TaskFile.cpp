@@ -378,13 +378,13 @@ void CheckPrivate(const QString &path, const TaskFileValues &values)
 
 void ResolveTarget(const TaskFileValues &values, ATTask &task, std::chrono::milliseconds lookupLimit)
 {
-    const QByteArray target = values.filled(TargetKey, QStringLiteral(": an IPv4 address or a host name"));
-    const auto address = TaskTargetAddress(target, lookupLimit);
-    if (const QString *failure = std::get_if<QString>(&address))
-        throw Refusal{KeyName(TargetKey) + QStringLiteral(" \"%1\" is no IPv4 address and no host name that "
-                                                          "resolves: %2")
-                                               .arg(QString::fromUtf8(target), *failure)};
-    task.TargetIp = std::get<QByteArray>(address);
+    const QByteArray target =
+        values.filled(TargetKey, QStringLiteral(": an IPv4 address or a host name, with :PORT for another port"));
+    const auto resolved = ResolveDeviceTarget(target, lookupLimit);
+    if (const QString *failure = std::get_if<QString>(&resolved))
+        throw Refusal{KeyName(TargetKey)
+                      + QStringLiteral(" \"%1\" names no device: %2").arg(QString::fromUtf8(target), *failure)};
+    task.TargetIp = std::get<DeviceTarget>(resolved).text(task.UseTelnet ? TelnetDefaultPort : SshDefaultPort);
 }
 
 TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)

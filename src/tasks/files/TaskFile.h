@@ -2,7 +2,7 @@
 
 #include "tasks/model/ATCommand.h"
 #include "tasks/model/ATTask.h"
-#include "tasks/files/TaskFileTarget.h"
+#include "net/DeviceTarget.h"
 
 #include <QString>
 
@@ -14,7 +14,8 @@
 // in QSettings' format.
 //
 //   [Task]      Method     Telnet or SSH
-//               Target     an IPv4 address or a host name
+//               Target     an IPv4 address or a host name, with :PORT when
+//                          not the method's default (23 or 22)
 //               Database   without ".db"; empty or absent: run the dialogue only
 //               SshUser, SshPassword   SSH only, both needed
 //               LineSeconds, QuietSeconds   Telnet waits (default 30 each)

@@ -1,7 +1,7 @@
 #include "tasks/runs/SshTaskRun.h"
 
 #include "net/Deadline.h"
-#include "net/Ipv4Address.h"
+#include "net/DeviceTarget.h"
 #include "net/KnownHosts.h"
 #include "net/NetworkError.h"
 #include "net/SshSessionHandle.h"
@@ -264,12 +264,17 @@ private:
 
 // A new key is kept and the run goes on, saying so in `keptNew`; a changed
 // one ends the run before the password is sent.
-void CheckHostKey(const QString &programFolder, const QByteArray &target, uint16_t port, const SshHostKey &offered,
+// The key is kept and looked up under the address the run connects to,
+// however the target was written, and under "[address]:port" for a port
+// other than 22, as OpenSSH keeps it.
+void CheckHostKey(const QString &programFolder, Ipv4Address connectedTo, uint16_t port, const SshHostKey &offered,
                   QString &keptNew)
 {
     KnownHosts store = KnownHosts::InFolder(programFolder);
+    const QByteArray address = connectedTo.dotted();
+    const QByteArray target = DeviceTarget{connectedTo, port}.text(SshDefaultPort);
     try {
-        const HostKeyLookup lookup = store.check(target, offered, port);
+        const HostKeyLookup lookup = store.check(address, offered, port);
         switch (lookup.status) {
         case HostKeyStatus::Known:
             return;
@@ -278,7 +283,7 @@ void CheckHostKey(const QString &programFolder, const QByteArray &target, uint16
                                           "the run stopped before logging in")
                                .arg(QString::fromLatin1(target), KeyText(offered), store.path(), KeyText(lookup.kept))};
         case HostKeyStatus::New:
-            store.keep(target, offered, port);
+            store.keep(address, offered, port);
             keptNew = QStringLiteral("new host key kept for %1: %2").arg(QString::fromLatin1(target), KeyText(offered));
             return;
         }
@@ -299,17 +304,16 @@ bool LineRuns(const ATCommand &dialogue, int lineIndex, const QByteArray &captur
 void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnvironment &env,
                  const SshRunLimits &limits, TaskRunReport &report)
 {
-    // The key is kept and looked up under the address the run connects to,
-    // however the target was written.
-    const std::optional<Ipv4Address> address = ParseWholeIpv4Address(task.TargetIp);
-    if (!address)
-        throw RunEnded{QStringLiteral("not reachable: \"%1\" is not an IPv4 address")
-                           .arg(QString::fromUtf8(task.TargetIp.toPercentEncoding(".")))};
-    report.target = address->dotted();
+    const auto resolved = ResolveDeviceTarget(task.TargetIp);
+    if (const QString *refusal = std::get_if<QString>(&resolved))
+        throw RunEnded{QStringLiteral("not reachable: %1").arg(*refusal)};
+    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
+    report.target = target.text(SshDefaultPort);
+    const uint16_t port = target.portOr(env.sshPort);
     SshRunConnection connection(limits, env.stop);
-    connection.connect(*address, env.sshPort);
+    connection.connect(target.address, port);
     connection.handshake();
-    CheckHostKey(env.programFolder, report.target, env.sshPort, connection.hostKey(), report.newHostKey);
+    CheckHostKey(env.programFolder, target.address, port, connection.hostKey(), report.newHostKey);
     connection.logIn(task.SshUser, task.SshPassword);
     SshRunLoggedIn = true;
 

@@ -1,6 +1,6 @@
 #include "tasks/runs/TelnetTaskRun.h"
 
-#include "net/Ipv4Address.h"
+#include "net/DeviceTarget.h"
 #include "net/NetworkError.h"
 #include "net/TelnetClient.h"
 #include "tasks/runs/BackupStore.h"
@@ -162,15 +162,15 @@ bool TelnetTaskRun::Connect()
         if (Finished())
             return false;  // stopped before it began
     }
-    const std::optional<Ipv4Address> address = ParseWholeIpv4Address(task_.TargetIp);
-    if (!address) {
+    const auto resolved = ResolveDeviceTarget(task_.TargetIp);
+    if (const QString *refusal = std::get_if<QString>(&resolved)) {
         const std::lock_guard lock(lock_);
-        End(Phase::Failed, QStringLiteral("not reachable: \"%1\" is not an IPv4 address")
-                               .arg(QString::fromUtf8(task_.TargetIp.toPercentEncoding("."))));
+        End(Phase::Failed, QStringLiteral("not reachable: %1").arg(*refusal));
         return false;
     }
+    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
     try {
-        client_.connectTo(*address, env_.telnetPort);
+        client_.connectTo(target.address, target.portOr(env_.telnetPort));
     } catch (const NetworkError &error) {
         const std::lock_guard lock(lock_);
         End(Phase::Failed, QStringLiteral("not reachable: %1").arg(QString::fromLocal8Bit(error.what())));

@@ -2,11 +2,11 @@
 
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
+#include "net/DeviceTarget.h"
 #include "net/MailAddress.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
 #include "tasks/files/TaskFile.h"
-#include "tasks/files/TaskFileTarget.h"
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/ui/InteractionControl.h"
@@ -558,16 +558,14 @@ void TAutoBkForm::TakeMethod(ATTask &task) const
 
 std::optional<QString> TAutoBkForm::TakeTarget(ATTask &task) const
 {
-    const QString failure = QStringLiteral("Target ip error or null!");
-    if (Target->text().isEmpty())
-        return failure;
+    const QByteArray typed = Bytes(*Target);
     // A host name may take up to the lookup limit to resolve.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto address = TaskTargetAddress(Bytes(*Target));
+    const auto resolved = ResolveDeviceTarget(typed);
     QApplication::restoreOverrideCursor();
-    if (!std::holds_alternative<QByteArray>(address))
-        return failure;
-    task.TargetIp = std::get<QByteArray>(address);
+    if (const QString *refusal = std::get_if<QString>(&resolved))
+        return TargetRefusalMessage(QStringLiteral("Target ip error or null!"), typed, *refusal);
+    task.TargetIp = std::get<DeviceTarget>(resolved).text(task.UseTelnet ? TelnetDefaultPort : SshDefaultPort);
     return std::nullopt;
 }
 
