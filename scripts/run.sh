@@ -8,6 +8,10 @@
 #
 # usage: run.sh [--move]   (--move: see install-program.sh)
 set -euo pipefail
+if (($# > 1)) || [[ $# == 1 && $1 != --move ]]; then
+    echo "usage: $(basename "$0") [--move]" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 
 if ((EUID == 0)) && [[ -n ${SUDO_USER-} && $SUDO_USER != root ]]; then
@@ -25,5 +29,5 @@ bash scripts/install-program.sh "$@" build
 # shellcheck source=install-places.sh
 source scripts/install-places.sh
 # The working folder is where the scratch pictures go.
-cd "$last_program_dir"
+cd "${last_program_dir:?}"
 exec ./tessaly
