@@ -307,7 +307,7 @@ Exec=$(desktop_exec_argument "$program_dir/tessaly")
 Path=$(desktop_string "$program_dir")
 Icon=$(desktop_string "$program_dir/tessaly.svg")
 Terminal=false
-Categories=Network;Utility;
+Categories=Network;
 Keywords=router;switch;configuration;backup;telnet;ssh;
 ENTRY
 chmod 0644 -- "$temporary"

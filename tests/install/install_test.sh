@@ -324,7 +324,8 @@ expect_links() {
 
 # Fails unless the desktop entry $1 is valid and starts the program of folder $2 there.
 expect_desktop_entry() {
-    desktop-file-validate "$1" >"$work/validation" 2>&1 || fail "desktop-file-validate refused $1: $(cat -- "$work/validation")"
+    desktop-file-validate "$1" >"$work/validation" 2>&1 && [[ ! -s $work/validation ]] ||
+        fail "desktop-file-validate has objections to $1: $(cat -- "$work/validation")"
     grep -qxF "Exec=\"$2/tessaly\"" "$1" || fail "the desktop entry does not start $2/tessaly: $(grep ^Exec "$1")"
     grep -qxF "Path=$2" "$1" || fail "the desktop entry does not start the program in its folder: $(grep ^Path "$1")"
     grep -qxF "Icon=$2/tessaly.svg" "$1" && [[ -s $2/tessaly.svg ]] || fail "the desktop entry has no icon of the install"
