@@ -14,6 +14,9 @@ programs=(tessaly tessaly-cli)
 #   desktop_entry        the desktop entry's path
 #   last_program_dir     the program folder of the last install, the one the
 #                        link bin_dir/tessaly leads to (empty when none is left)
+#   system_program_dir   for anyone but root, the install for all users (root's
+#                        last one, or /opt/tessaly as earlier versions made it),
+#                        empty when there is none
 
 if ((EUID == 0)); then
     default_program_dir=/opt/tessaly
@@ -33,8 +36,18 @@ is_program_folder() {
     [[ -f $1/.tessaly-install.sha256 ]]
 }
 
-last_program_dir=
-if [[ -L $bin_dir/tessaly ]]; then
-    last_program_dir=$(dirname -- "$(realpath -m -- "$bin_dir/tessaly")")
-    is_program_folder "$last_program_dir" || last_program_dir=
+# The program folder the link $1 leads to, when it leads to an install.
+linked_program_folder() {
+    local folder
+    [[ -L $1 ]] || return 0
+    folder=$(dirname -- "$(realpath -m -- "$1")")
+    is_program_folder "$folder" && echo "$folder"
+    return 0
+}
+
+last_program_dir=$(linked_program_folder "$bin_dir/tessaly")
+system_program_dir=
+if ((EUID != 0)); then
+    system_program_dir=$(linked_program_folder /usr/local/bin/tessaly)
+    [[ -n $system_program_dir ]] || ! is_program_folder /opt/tessaly || system_program_dir=/opt/tessaly
 fi

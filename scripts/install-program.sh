@@ -102,6 +102,11 @@ if [[ -n $last_program_dir && $last_program_dir != "$program_dir" ]]; then
     fi
 fi
 
+# A first install of one's own beside the one for all users would not see its data.
+if [[ -z $last_program_dir && -n $system_program_dir && $system_program_dir != "$program_dir" ]] && ! $named; then
+    fail "Tessaly is installed for all users in $system_program_dir, with the data made there, and this install would start your own program folder $program_dir. To update the one for all users, run as root in a login shell (su -, which sudo is not); to start your own, name it: TESSALY_HOME=$program_dir"
+fi
+
 if ! mkdir -p -- "$program_dir" 2>/dev/null || [[ ! -w $program_dir ]]; then
     fail "cannot write to the program folder $program_dir: set TESSALY_HOME to a folder you can write"
 fi

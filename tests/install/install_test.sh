@@ -391,6 +391,22 @@ case_other_folder_refused() {
     expect_links /usr/local/bin /opt/second
 }
 
+case_system_install_not_shadowed() {
+    make_build
+    env -u TESSALY_HOME bash "$tree/scripts/install-program.sh" "$build" >"$output" 2>&1 || fail "root's install failed"
+    make_user
+    # Earlier versions made no links: the folder alone counts too.
+    rm -f /usr/local/bin/tessaly /usr/local/bin/tessaly-cli
+    if as_user bash "$tree/scripts/install-program.sh" "$build" >"$output" 2>&1; then
+        fail "a user's first install beside the one for all users went ahead unasked"
+    fi
+    grep -q "Tessaly is installed for all users in /opt/tessaly" "$output" || fail "the refusal does not name /opt/tessaly"
+    [[ ! -e $home/.local ]] || fail "the refused install wrote into the user's home"
+    as_user env TESSALY_HOME="$home/.local/share/tessaly" bash "$tree/scripts/install-program.sh" "$build" >"$output" 2>&1 ||
+        fail "a user's install into a named folder was refused"
+    expect_links "$home/.local/bin" "$home/.local/share/tessaly"
+}
+
 # The user's clone, with the package step and the build as stubs that say who
 # ran them, and a program that says where it started: run.sh's own work is
 # what is checked.
