@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # Installs a build of Tessaly into its program folder, the folder of the
-# executables (tessaly, tessaly-cli and the Quick start's practice router
-# tessaly-lab-router), where the user's databases (ConfDB/), tasks (Tasks/), SSH host
-# keys (known_hosts) and run log (TaskRuns.log) live too. Keeping that folder out of the build tree
-# means deleting or rebuilding build/ loses none of them.
+# executables, where the user's databases (ConfDB/), tasks (Tasks/), SSH host
+# keys (known_hosts) and run log (TaskRuns.log) live too. Keeping that folder
+# out of the build tree means deleting or rebuilding build/ loses none of them.
+# The programs are linked onto the PATH and a desktop entry puts Tessaly into
+# the desktop's menu.
 #
-# usage: install-program.sh BUILD_DIR [PROGRAM_DIR]
-#   PROGRAM_DIR defaults to $TESSALY_HOME, or /opt/tessaly when that is not set.
+# usage: install-program.sh [--move] BUILD_DIR [PROGRAM_DIR]
+#   PROGRAM_DIR defaults to $TESSALY_HOME, else ~/.local/share/tessaly, or
+#   /opt/tessaly for root. The links go to ~/.local/bin (root: /usr/local/bin),
+#   the desktop entry to ~/.local/share/applications (root: /usr/share/applications).
+#
+# The last install is the one the link bin/tessaly leads to. An install into
+# another folder is refused unless the folder was named (PROGRAM_DIR or
+# TESSALY_HOME), so a TESSALY_HOME lost on the way (sudo drops it) never starts
+# an empty program folder silently; --move moves the last install's folder,
+# data and all, to the new place first.
 #
 # The executables are always replaced. Each file of data/ is copied only where
 # the user has not changed it: the install records the SHA-256 of every data
 # file it writes in PROGRAM_DIR/.tessaly-install.sha256, and a file whose content
 # matches no record is the user's, so it is kept and the new version is put
-# beside it as NAME.new. The record of a file is written before the file, with
-# the content it had and the content it gets, so an install killed midway is
-# finished by the next one. Symbolic links inside the program folder are
-# refused, so no install writes through one. Nothing else is touched.
+# beside it as NAME.new (recorded too, so an uninstall knows it). The record of
+# a file is written before the file, with the content it had and the content it
+# gets, so an install killed midway is finished by the next one. Symbolic links
+# inside the program folder are refused, so no install writes through one.
+# Nothing else is touched.
 set -euo pipefail
 
 self=$(basename "$0")
 readonly self
-readonly executables=(tessaly tessaly-cli tessaly-lab-router)
 readonly manifest_name=.tessaly-install.sha256
 
 fail() {
@@ -28,16 +37,28 @@ fail() {
     exit 1
 }
 
-if (($# < 1 || $# > 2)); then
-    echo "usage: $self BUILD_DIR [PROGRAM_DIR]  (PROGRAM_DIR default: \$TESSALY_HOME, else /opt/tessaly)" >&2
+usage() {
+    echo "usage: $self [--move] BUILD_DIR [PROGRAM_DIR]  (PROGRAM_DIR default: \$TESSALY_HOME, else ~/.local/share/tessaly; root: /opt/tessaly)" >&2
     exit 2
+}
+
+move=false
+if [[ ${1-} == --move ]]; then
+    move=true
+    shift
 fi
+(($# >= 1 && $# <= 2)) || usage
 
 source_dir=$(realpath -m -- "$(dirname "$0")/..")
 data_dir=$source_dir/data
 build_dir=$(realpath -m -- "$1")
-program_dir=$(realpath -m -- "${2:-${TESSALY_HOME:-/opt/tessaly}}")
+# shellcheck source=install-places.sh
+source "$source_dir/scripts/install-places.sh"
+readonly executables=("${programs[@]}")  # the list is in install-places.sh
+program_dir=$(realpath -m -- "${2:-$default_program_dir}")
 manifest=$program_dir/$manifest_name
+named=false
+[[ $# == 2 || -n ${TESSALY_HOME-} ]] && named=true
 
 # True when $1 is $2 or lies inside it.
 is_within() {
@@ -55,8 +76,39 @@ if is_within "$program_dir" "$build_dir" || is_within "$program_dir" "$source_di
     fail "the program folder $program_dir must lie outside the build folder and the source tree: set TESSALY_HOME to another folder"
 fi
 
+[[ $program_dir != *$'\n'* ]] || fail "the program folder's name has a line break: choose another folder"
+
+if ((EUID == 0)) && [[ -n ${SUDO_USER-} && $SUDO_USER != root ]]; then
+    echo "Installing Tessaly into $program_dir, for all users (as root under sudo, which does not pass TESSALY_HOME on; to install for yourself, run without sudo)"
+else
+    echo "Installing Tessaly into $program_dir"
+fi
+
+# Another folder than the last install's gets none of its data: only when asked.
+if [[ -n $last_program_dir && $last_program_dir != "$program_dir" ]]; then
+    if $move; then
+        if [[ -e $program_dir ]]; then
+            rmdir -- "$program_dir" 2>/dev/null ||
+                fail "cannot move $last_program_dir to $program_dir: that folder is not empty"
+        fi
+        is_within "$program_dir" "$last_program_dir" && fail "cannot move $last_program_dir into itself"
+        mkdir -p -- "$(dirname -- "$program_dir")"
+        mv -T -- "$last_program_dir" "$program_dir" || fail "moving $last_program_dir to $program_dir failed"
+        echo "Moved $last_program_dir, with your data, to $program_dir"
+    elif $named; then
+        echo "The last install, in $last_program_dir, stays as it is with its data; the PATH and the menu now lead to $program_dir"
+    else
+        fail "the last install is in $last_program_dir, but this one would go to $program_dir (TESSALY_HOME is not set). To update the last install, set TESSALY_HOME=$last_program_dir; to move it here with its data, add --move; to start a new program folder, name it with TESSALY_HOME"
+    fi
+fi
+
+# A first install of one's own beside the one for all users would not see its data.
+if [[ -z $last_program_dir && -n $system_program_dir && $system_program_dir != "$program_dir" ]] && ! $named; then
+    fail "Tessaly is installed for all users in $system_program_dir, with the data made there, and this install would start your own program folder $program_dir. To update the one for all users, run as root in a login shell (su -, which sudo is not); to start your own, name it: TESSALY_HOME=$program_dir"
+fi
+
 if ! mkdir -p -- "$program_dir" 2>/dev/null || [[ ! -w $program_dir ]]; then
-    fail "cannot write to the program folder $program_dir: run as root, or set TESSALY_HOME to a folder you can write"
+    fail "cannot write to the program folder $program_dir: set TESSALY_HOME to a folder you can write"
 fi
 
 sha256_of() {
@@ -161,7 +213,11 @@ records() {
         done
     done
     for relative in "${data_files[@]}"; do
-        [[ ${action[$relative]} == keep ]] || printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
+        if [[ ${action[$relative]} == keep ]]; then
+            printf '%s  %s\n' "${new_sums[$relative]}" "$relative.new"
+        else
+            printf '%s  %s\n' "${new_sums[$relative]}" "$relative"
+        fi
     done
 }
 
@@ -209,4 +265,62 @@ kept_or_no_longer_shipped() {
 }
 records kept_or_no_longer_shipped | write_manifest
 
+# On the PATH: a link per program, replacing only links of an earlier install
+# (or links that lead nowhere), never a program of someone else.
+mkdir -p -- "$bin_dir"
+for executable in "${executables[@]}"; do
+    link=$bin_dir/$executable
+    if [[ -e $link || -L $link ]]; then
+        [[ -L $link ]] || fail "$link is in the way and is not a link of an earlier install: move it away and install again"
+        previous=$(dirname -- "$(realpath -m -- "$link")")
+        [[ ! -e $previous/$executable ]] || is_program_folder "$previous" ||
+            fail "$link leads to $(realpath -m -- "$link"), which is not a Tessaly install: move the link away and install again"
+    fi
+    temporary=$(mktemp -u -- "$bin_dir/.$executable.XXXXXX")
+    ln -s -- "$program_dir/$executable" "$temporary"
+    mv -fT -- "$temporary" "$link"
+    temporary=
+done
+
+# A value of a desktop entry, with its backslashes escaped.
+desktop_string() {
+    local value=${1//\\/\\\\}
+    printf '%s' "$value"
+}
+# The program's path as the Exec key's quoted argument.
+desktop_exec_argument() {
+    local value=$1
+    value=${value//\\/\\\\}
+    value=${value//\"/\\\"}
+    value=${value//\`/\\\`}
+    value=${value//\$/\\\$}
+    value=${value//%/%%}
+    desktop_string "\"$value\""
+}
+
+# In the menu; started with the program folder as working folder, where the
+# scratch pictures go.
+mkdir -p -- "$applications_dir"
+temporary=$(mktemp -- "$applications_dir/.tessaly.desktop.XXXXXX")
+cat >"$temporary" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Tessaly
+GenericName=Network Configuration Tool
+Comment=Analyse, back up and compare the configurations of routers and switches
+Exec=$(desktop_exec_argument "$program_dir/tessaly")
+Path=$(desktop_string "$program_dir")
+Icon=$(desktop_string "$program_dir/tessaly.svg")
+Terminal=false
+Categories=Network;
+Keywords=router;switch;configuration;backup;telnet;ssh;
+ENTRY
+chmod 0644 -- "$temporary"
+mv -fT -- "$temporary" "$desktop_entry"
+temporary=
+
 echo "Tessaly is installed in $program_dir"
+echo "Start it from the desktop's menu or with: tessaly (and tessaly-cli --help), linked in $bin_dir"
+if [[ ":$PATH:" != *":$bin_dir:"* ]]; then
+    echo "$bin_dir is not on your PATH yet: it is from your next login (Debian adds ~/.local/bin when it exists); until then run export PATH=\"$bin_dir:\$PATH\""
+fi

@@ -16,7 +16,12 @@ source_dir=$PWD
 build_dir=$(realpath -m -- "${1:-build}")
 
 bash scripts/install-deps.sh
-[[ -f $build_dir/CMakeCache.txt ]] || cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The walk uses the tests' lab router, so the tests are configured in.
+if [[ -f $build_dir/CMakeCache.txt ]]; then
+    cmake -S . -B "$build_dir" -DTESSALY_TESTS=ON
+else
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_TESTS=ON
+fi
 cmake --build "$build_dir" --target manual-shots
 
 work=$(mktemp -d)

@@ -21,6 +21,14 @@ QString ManualPath(const QString &programFolder)
     return programFolder + QStringLiteral("/Tessaly_Manual.html");
 }
 
+QString ManualNotOpenedMessage(const QString &manualPath)
+{
+    return QStringLiteral("Help file error or not exists.\n\n"
+                          "No web browser could be started for the manual %1. Open %2 in a web browser, "
+                          "or install xdg-utils and a browser (apt-get install xdg-utils firefox-esr).")
+        .arg(manualPath, QUrl::fromLocalFile(manualPath).toString(QUrl::FullyEncoded));
+}
+
 QUrl SupportPageUrl()
 {
     return Setting(QStringLiteral("Help/SupportPage"), DefaultSupportPage);

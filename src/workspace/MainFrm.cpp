@@ -352,8 +352,10 @@ void TMainForm::SampleClick()
 void TMainForm::HelpContentsClick()
 {
     const QString manual = ManualPath(programFolder_);
-    if (!QFileInfo::exists(manual) || !ShellOpen(QUrl::fromLocalFile(manual)))
+    if (!QFileInfo::exists(manual))
         ShowMessage(tr("Help file error or not exists."));
+    else if (!ShellOpen(QUrl::fromLocalFile(manual)))
+        ShowMessage(ManualNotOpenedMessage(manual));
 }
 
 void TMainForm::FeedbackClick()

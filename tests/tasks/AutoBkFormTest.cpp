@@ -418,7 +418,7 @@ TEST_P(TargetForms, AreKeptAsTheAddressWithAPortOnlyWhenNotTheMethodsDefault)
 
     wizard.ConfirmBtn->click();
 
-    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(u'|').toStdString();
+    EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
     ASSERT_EQ(tasks.TaskCount(), 1);
     EXPECT_EQ(tasks.Task(0).TargetIp, GetParam().kept);
 }

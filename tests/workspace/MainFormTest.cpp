@@ -588,9 +588,13 @@ TEST_F(MainFormTest, HelpOpensTheManualOrSaysItIsMissing)
     elsewhere.MainForm->HelpContentsClick();
     EXPECT_EQ(captured.messages, QStringList{"Help file error or not exists."});
 
+    // The manual is there but no browser opens it: the message says where it is.
     SetShellOpenHandler([](const QUrl &) { return false; });
     form().HelpContentsClick();
-    EXPECT_EQ(captured.messages.size(), 2);
+    ASSERT_EQ(captured.messages.size(), 2);
+    EXPECT_TRUE(captured.messages[1].startsWith("Help file error or not exists.\n"));
+    EXPECT_TRUE(captured.messages[1].contains(DataFolder + "/Tessaly_Manual.html")) << captured.messages[1].toStdString();
+    EXPECT_TRUE(captured.messages[1].contains("file://")) << captured.messages[1].toStdString();
     form().FeedbackClick();  // the outcome of a web page open is ignored
     EXPECT_EQ(captured.messages.size(), 2);
 }
