@@ -17,19 +17,6 @@ namespace {
 
 class SshShell : public SshWindowsTest {
 protected:
-    void connectToShell()
-    {
-        answerNewHostKey(QMessageBox::Yes);
-        connectToTestAccount();
-        ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
-        ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("$ "); }))
-            << pane().configurationText().toStdString();
-    }
-    void enter(const QString &line)
-    {
-        type(line);
-        press(Qt::Key_Return);
-    }
     bool paneShowsEventually(const QString &text)
     {
         return eventually([&] { return pane().configurationText().contains(text); });

@@ -39,6 +39,21 @@ protected:
         dialog().SshOkClick();
     }
     void connectToTestAccount() { connectAs("127.0.0.1", OpensshServer::user(), OpensshServer::password()); }
+    // Logged in to the test account, its shell's prompt shown.
+    void connectToShell()
+    {
+        answerNewHostKey(QMessageBox::Yes);
+        connectToTestAccount();
+        ASSERT_TRUE(terminal().isActive()) << captured.messages.join(" | ").toStdString();
+        ASSERT_TRUE(eventually([&] { return pane().configurationText().endsWith("$ "); }))
+            << pane().configurationText().toStdString();
+    }
+    // A line typed and sent, as the user does.
+    void enter(const QString &line)
+    {
+        type(line);
+        press(Qt::Key_Return);
+    }
 
     QString askedAbout;
 };

@@ -80,14 +80,10 @@ void RecordChooser::listRecords()
     if (listedDatabase_.isEmpty())
         return;
     const RecordSummariesResult result = ListRecordSummaries(programFolder_, listedDatabase_);
-    QList<QByteArray> names;
-    for (const RecordSummary &record : result.records)
-        names.append(record.name);
-    const QList<int> sharing = NameSharing(names);
+    const QList<RecordListEntry> listed = RecordListEntries(result.records);
     for (qsizetype row = 0; row < result.records.size(); ++row) {
         const RecordSummary &record = result.records[row];
-        auto *entry = new QListWidgetItem(RecordEntryText(record.name, record.id, record.textBytes, sharing[row] > 1),
-                                          recordList_);
+        auto *entry = new QListWidgetItem(listed[row].text, recordList_);
         entry->setData(IdRole, record.id);
         entry->setData(StoredNameRole, record.name);
         entry->setToolTip(QStringLiteral("%L1 bytes").arg(record.textBytes));

@@ -56,17 +56,13 @@ void TLoadConfForm::RefillRecords()
     if (!database_)
         return;
     const RecordSummariesResult result = ListRecordSummaries(workspace_.programFolder, *database_);
-    QList<QByteArray> names;
-    for (const RecordSummary &record : result.records)
-        names.append(record.name);
-    const QList<int> sharing = NameSharing(names);
+    const QList<RecordListEntry> listed = RecordListEntries(result.records);
     for (qsizetype row = 0; row < result.records.size(); ++row) {
         const RecordSummary &record = result.records[row];
-        auto *entry = new QListWidgetItem(
-            RecordEntryText(record.name, record.id, record.textBytes, sharing[row] > 1), LoadConfBox);
+        auto *entry = new QListWidgetItem(listed[row].text, LoadConfBox);
         entry->setData(IdRole, record.id);
         entry->setData(StoredNameRole, record.name);
-        entry->setData(SharingRole, sharing[row]);
+        entry->setData(SharingRole, listed[row].sharing);
     }
     if (const std::optional<QString> message = RecordListMessage(RecordNamesResult{result.status, {}}))
         ShowMessage(*message);
