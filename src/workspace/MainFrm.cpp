@@ -398,9 +398,13 @@ void TMainForm::OpenAuditedCell(const AuditedCell &cell)
         return;
     MyConf->clearConfiguration();
     MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));
-    // Without stored bytes the view keeps the picture it shows, as loading a record does.
-    if (!cell.record.picture.isEmpty())
+    if (!cell.record.picture.isEmpty()) {
         TopologyMap->showPicture(WriteScratchPicture(cell.record.picture));
+    } else {
+        // Another device's map would pass for this one's, and a save would store it with this text.
+        TopologyMap->clearPicture();
+        TopologyFile.clear();
+    }
     ReadScriptTemplate(cell.templatePath);
     RunAnalysisAndReport(*analysisDocument_, *MyTree, cell.templateName);
     raise();

@@ -8,10 +8,12 @@
 #include "audit/ui/AuditMatrix.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/MainFrm.h"
+#include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -289,8 +291,16 @@ TEST_F(AuditBackupsFormTest, DoubleClickLoadsTheRecordAnalysesItAndSelectsTheRul
         QTest::mouseClick(matrix.viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(matrix.viewport(), Qt::LeftButton, {}, cell.center());
     };
+    // The map of the device shown before; R1's backups hold no picture.
+    QImage map(8, 8, QImage::Format_RGB32);
+    map.fill(Qt::green);
+    ASSERT_TRUE(map.save(scratch.filePath("other-device.png")));
+    main.TopologyFile = scratch.filePath("other-device.png");
+    main.TopologyMap->showPicture(main.TopologyFile);
     doubleClick(1, 4);  // R1's latest record, the rule "telnet"
 
+    EXPECT_TRUE(main.TopologyFile.isEmpty()) << "a save would store another device's map with this text";
+    EXPECT_TRUE(main.TopologyMap->pixmap().isNull());
     EXPECT_TRUE(main.MyConf->configurationText().contains("transport input telnet"));
     ASSERT_EQ(main.MyTree->topLevelItemCount(), 1);
     EXPECT_EQ(main.MyTree->topLevelItem(0)->text(0), "audit.txt");
