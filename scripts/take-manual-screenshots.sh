@@ -16,7 +16,7 @@ source_dir=$PWD
 build_dir=$(realpath -m -- "${1:-build}")
 
 bash scripts/install-deps.sh
-# The walk uses the tests' lab router, so the tests are configured in.
+# The walk uses the tests' support code, so the tests are configured in.
 if [[ -f $build_dir/CMakeCache.txt ]]; then
     cmake -S . -B "$build_dir" -DTESSALY_TESTS=ON
 else

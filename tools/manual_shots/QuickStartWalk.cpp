@@ -268,7 +268,10 @@ void QuickStartWalk::defineBackupTask()
     });
     windows_.MainForm->AutoTask->trigger();
     driver_.expectAllWindowsShown("the task wizard");
-    driver_.expectNoMessages("the task wizard");
+    // Confirm says when the task first runs, and nothing else.
+    const QStringList said = driver_.takeMessages();
+    if (said.size() != 1 || !said.front().startsWith(QStringLiteral("The task will first run at ")))
+        throw std::runtime_error("the task wizard: the program said " + said.join(" | ").toStdString());
 }
 
 int QuickStartWalk::loggedBackups() const

@@ -14,6 +14,7 @@
 #include "app/TessalyApplication.h"
 #include "confdb/DefaultDatabase.h"
 #include "workspace/MainFrm.h"
+#include "workspace/pane/ConfigPane.h"
 
 #include <cstdio>
 #include <exception>
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "  the program said: %s\n", qUtf8Printable(message));
             status = 1;
         }
+        // The walk's text is not kept: closing asks nothing.
+        windows.MainForm->MyConf->document()->setModified(false);
         windows.MainForm->close();
     }
     for (const QString &picture : camera.taken())
