@@ -4,13 +4,12 @@
 #include "analysis/ui/ModeSelection.h"
 #include "analysis/ui/SelfDefMode.h"
 #include "app/TAboutBox.h"
+#include "app/WindowCommands.h"
 #include "changes/ui/CompareRecordsForm.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/LoadConfForm.h"
-#include "confdb/ui/RecordCommands.h"
 #include "confdb/ui/SaveDialogForm.h"
 #include "confdb/ui/SelectDbForm.h"
-#include "search/ui/SearchCommand.h"
 #include "search/ui/SearchDbForm.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/AutoTaskControlForm.h"
@@ -35,7 +34,7 @@ ProgramWindows::ProgramWindows(const QString &programFolder)
     SelfDefMode = std::make_unique<TSelfDefMode>();
     ModeSelection = std::make_unique<TModeSelection>(MainForm->analysisDocument(), *MainForm->MyTree, *SelfDefMode,
                                                      programFolder);
-    const RecordWorkspace workspace = WorkspaceOf(*MainForm, programFolder);
+    const RecordWorkspace workspace = MainForm->recordWorkspace();
     SaveDialogForm = std::make_unique<TSaveDialogForm>(workspace);
     LoadConfForm = std::make_unique<TLoadConfForm>(workspace);
     DelRecordForm = std::make_unique<TDelRecordForm>(workspace);

@@ -3,6 +3,7 @@
 #include "app/RuntimeFolder.h"
 #include "app/SingleInstanceLock.h"
 #include "app/TessalyApplication.h"
+#include "common/OffGuiThread.h"
 #include "confdb/DefaultDatabase.h"
 #include "confdb/PrivateFiles.h"
 #include "uikit/Messages.h"
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
             ShowBuildFolderNotice(*windows.MainForm, *buildFolder);
         windows.MainForm->show();
         application.exec();
+        // A search or an audit still running must not outlive the windows it reports to.
+        OffGuiThreads::JoinAll();
     } catch (...) {
         ShowCurrentError();
     }

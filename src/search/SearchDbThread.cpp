@@ -1,8 +1,11 @@
 #include "search/SearchDbThread.h"
 
+#include "common/OffGuiThread.h"
+
 SearchDbThread::SearchDbThread(QString programFolder, SearchRequest request, Completion completion)
     : programFolder_(std::move(programFolder)), request_(std::move(request)), completion_(std::move(completion))
 {
+    OffGuiThreads::Track(this);
     // This object lives on the creating thread, so `finished` (emitted by the worker) arrives queued.
     connect(this, &QThread::finished, this, &SearchDbThread::complete);
     start(QThread::NormalPriority);

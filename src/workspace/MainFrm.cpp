@@ -7,7 +7,7 @@
 #include "analysis/ui/KWStatForm.h"
 #include "analysis/ui/ModeSelection.h"
 #include "audit/ui/AuditBackupsForm.h"
-#include "confdb/ScratchPicture.h"
+#include "confdb/ui/RecordLoad.h"
 #include "uikit/Choosers.h"
 #include "uikit/Messages.h"
 #include "uikit/Modal.h"
@@ -15,12 +15,12 @@
 #include "workspace/DocumentTree.h"
 #include "workspace/FindDialog.h"
 #include "workspace/HelpPages.h"
-#include "workspace/TopologyPicture.h"
-#include "workspace/TopologyView.h"
 #include "workspace/WorkspaceIcons.h"
 #include "workspace/pane/ConfigPane.h"
 #include "workspace/pane/FindText.h"
 #include "workspace/pane/PaneDocument.h"
+#include "workspace/topology/TopologyPicture.h"
+#include "workspace/topology/TopologyView.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -392,19 +392,17 @@ void TMainForm::AuditBackupsClick()
     auditBackupsForm_->ShowWindow();
 }
 
+RecordWorkspace TMainForm::recordWorkspace()
+{
+    return RecordWorkspace{programFolder_, *MyConf, *TopologyMap, TopologyFile, [this] { return MayReplacePaneText(); }};
+}
+
 void TMainForm::OpenAuditedCell(const AuditedCell &cell)
 {
     if (!MayReplacePaneText())
         return;
     MyConf->clearConfiguration();
-    MyConf->setConfigurationText(QString::fromUtf8(cell.record.text));
-    if (!cell.record.picture.isEmpty()) {
-        TopologyMap->showPicture(WriteScratchPicture(cell.record.picture));
-    } else {
-        // Another device's map would pass for this one's, and a save would store it with this text.
-        TopologyMap->clearPicture();
-        TopologyFile.clear();
-    }
+    ShowStoredRecord(recordWorkspace(), cell.record);
     ReadScriptTemplate(cell.templatePath);
     RunAnalysisAndReport(*analysisDocument_, *MyTree, cell.templateName);
     raise();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "confdb/ui/RecordWorkspace.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -72,6 +74,9 @@ public:
     // in the pane), runs the analysis with the template that audited it and
     // selects the cell's rule in the tree.
     void OpenAuditedCell(const AuditedCell &cell);
+
+    // The parts of the window that the record and search windows read and write.
+    RecordWorkspace recordWorkspace();
 
     // The pane as the analysis reads and highlights it.
     Document &analysisDocument();

@@ -1,4 +1,4 @@
-#include "workspace/TopologyPicture.h"
+#include "workspace/topology/TopologyPicture.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "workspace/TopologyView.h"
+#include "workspace/topology/TopologyView.h"
 
 #include <QAction>
 #include <QImage>

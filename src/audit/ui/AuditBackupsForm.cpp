@@ -5,7 +5,7 @@
 #include "audit/ui/AuditMatrix.h"
 #include "changes/ui/CompareMessages.h"
 #include "changes/ui/CompareRecordsForm.h"
-#include "changes/ui/OffGuiThread.h"
+#include "common/OffGuiThread.h"
 #include "confdb/RecordSummaries.h"
 #include "uikit/Choosers.h"
 #include "uikit/DialogPlacement.h"

@@ -3,7 +3,7 @@
 #include "changes/ui/CompareMessages.h"
 #include "changes/ui/DiffLinesModel.h"
 #include "changes/ui/DiffRowDelegate.h"
-#include "changes/ui/OffGuiThread.h"
+#include "common/OffGuiThread.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"

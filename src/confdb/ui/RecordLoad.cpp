@@ -3,8 +3,8 @@
 #include "confdb/RecordMessages.h"
 #include "confdb/ScratchPicture.h"
 #include "uikit/Messages.h"
-#include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/topology/TopologyView.h"
 
 #include <QDialog>
 
@@ -14,6 +14,8 @@ bool LookupRan(const LoadResult &result)
 {
     return result.status.outcome == DbOutcome::Done || result.status.outcome == DbOutcome::StepFailed;
 }
+
+} // namespace
 
 void ShowStoredRecord(const RecordWorkspace &workspace, const StoredRecord &record)
 {
@@ -26,8 +28,6 @@ void ShowStoredRecord(const RecordWorkspace &workspace, const StoredRecord &reco
     workspace.TopologyMap.clearPicture();
     workspace.TopologyFile.clear();
 }
-
-} // namespace
 
 bool LoadRecordIntoWorkspace(const RecordWorkspace &workspace, QDialog &window, const QString &recordName,
                              const std::function<LoadResult()> &lookup)

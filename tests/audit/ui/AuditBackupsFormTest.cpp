@@ -8,8 +8,8 @@
 #include "audit/ui/AuditMatrix.h"
 #include "workspace/DocumentTree.h"
 #include "workspace/MainFrm.h"
-#include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/topology/TopologyView.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "confdb/RecordOperations.h"
 #include "confdb/ui/LoadConfForm.h"
-#include "workspace/TopologyPicture.h"
+#include "workspace/topology/TopologyPicture.h"
 
 #include <QPushButton>
 

@@ -1,9 +1,9 @@
 #include "RecordUiTesting.h"
 
+#include "app/WindowCommands.h"
 #include "confdb/RecordOperations.h"
 #include "confdb/ui/DelRecordForm.h"
 #include "confdb/ui/LoadConfForm.h"
-#include "confdb/ui/RecordCommands.h"
 #include "confdb/ui/SaveDialogForm.h"
 #include "confdb/ui/SelectDbForm.h"
 #include "workspace/MainFrm.h"
@@ -20,7 +20,7 @@ protected:
     RecordCommandsTest() { ConnectRecordCommands(mainForm, saveDialogForm, selectDbForm); }
 
     TMainForm mainForm{folder.path()};
-    RecordWorkspace mainWorkspace = WorkspaceOf(mainForm, folder.path());
+    RecordWorkspace mainWorkspace = mainForm.recordWorkspace();
     TSaveDialogForm saveDialogForm{mainWorkspace};
     TLoadConfForm loadConfForm{mainWorkspace};
     TDelRecordForm delRecordForm{mainWorkspace};

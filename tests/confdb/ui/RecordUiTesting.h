@@ -5,8 +5,8 @@
 #include "WidgetLookup.h"
 
 #include "confdb/ui/RecordWorkspace.h"
-#include "workspace/TopologyView.h"
 #include "workspace/pane/ConfigPane.h"
+#include "workspace/topology/TopologyView.h"
 
 #include <QBuffer>
 #include <QDir>

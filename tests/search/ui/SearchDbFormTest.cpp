@@ -1,8 +1,7 @@
 #include "SearchUiTesting.h"
 
+#include "app/WindowCommands.h"
 #include "confdb/RecordOperations.h"
-#include "confdb/ui/RecordCommands.h"
-#include "search/ui/SearchCommand.h"
 #include "search/ui/SearchCompletion.h"
 #include "search/ui/SearchDbForm.h"
 #include "workspace/MainFrm.h"
@@ -203,7 +202,7 @@ TEST_F(SearchDbFormTest, DatabasesAreSearchedInListOrder)
 TEST_F(SearchDbFormTest, TheMainWindowsCommandSearchesAndAHitOpensInItsPane)
 {
     TMainForm mainForm(folder.path());
-    TSearchDbForm searchDbForm(WorkspaceOf(mainForm, folder.path()));
+    TSearchDbForm searchDbForm(mainForm.recordWorkspace());
     ConnectSearchCommand(mainForm, searchDbForm);
     modal.answers.push_back([](QDialog &dialog) {
         dialog.show();

@@ -4,7 +4,7 @@
 #include "confdb/RecordOperations.h"
 #include "search/SearchDatabases.h"
 #include "search/ui/SearchResultForm.h"
-#include "workspace/TopologyPicture.h"
+#include "workspace/topology/TopologyPicture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
-#include "confdb/ui/RecordCommands.h"
+#include "app/WindowCommands.h"
 
 #include "confdb/ui/SaveDialogForm.h"
 #include "confdb/ui/SelectDbForm.h"
+#include "search/ui/SearchDbForm.h"
 #include "workspace/MainFrm.h"
 
 #include <QAction>
@@ -24,12 +25,6 @@ void ConnectPicker(QAction &command, TSelectDbForm &selectDbForm, TSelectDbForm:
 
 } // namespace
 
-RecordWorkspace WorkspaceOf(TMainForm &mainForm, const QString &programFolder)
-{
-    return RecordWorkspace{programFolder, *mainForm.MyConf, *mainForm.TopologyMap, mainForm.TopologyFile,
-                           [&mainForm] { return mainForm.MayReplacePaneText(); }};
-}
-
 void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm, TSelectDbForm &selectDbForm)
 {
     QObject::connect(mainForm.SaveToBase, &QAction::triggered, &saveDialogForm, [&saveDialogForm] {
@@ -39,4 +34,12 @@ void ConnectRecordCommands(TMainForm &mainForm, TSaveDialogForm &saveDialogForm,
     ConnectPicker(*mainForm.LoadConf, selectDbForm, TSelectDbForm::PickMode::Load,
                   [&mainForm] { return mainForm.MayReplacePaneText(); });
     ConnectPicker(*mainForm.DelConf, selectDbForm, TSelectDbForm::PickMode::Delete);
+}
+
+void ConnectSearchCommand(TMainForm &mainForm, TSearchDbForm &searchDbForm)
+{
+    QObject::connect(mainForm.SearchDB, &QAction::triggered, &searchDbForm, [&searchDbForm] {
+        searchDbForm.ShowModal();
+    });
+    mainForm.SearchDB->setEnabled(true);
 }

@@ -1,6 +1,6 @@
-#include "workspace/TopologyView.h"
+#include "workspace/topology/TopologyView.h"
 
-#include "workspace/TopologyPicture.h"
+#include "workspace/topology/TopologyPicture.h"
 
 #include <QAction>
 #include <QImageReader>
