@@ -15,10 +15,11 @@ struct BackupDatabaseResult {
     QString detail;  // SQLite's own words for a failure
 };
 
-// Opens (and so creates) the named database of the folder and creates its BackupData table.
+// Creates the named database of the folder with its BackupData table, as
+// the wizard does for a new task; completes a file without the table.
 BackupDatabaseResult CreateBackupDatabase(const QString &programFolder, const QString &databaseName);
 
 // A task's database with its BackupData table, made when either is missing, as
-// the wizard makes it: a task file may name one that is not there yet.
-// Nothing, or why it could not be made.
+// the wizard makes it: a task file may name one that is not there yet. Safe
+// with any number of processes at once. Nothing, or why it could not be made.
 std::optional<QString> EnsureBackupDatabase(const QString &programFolder, const QString &databaseName);

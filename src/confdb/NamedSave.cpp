@@ -1,6 +1,7 @@
 #include "confdb/NamedSave.h"
 
 #include "confdb/DatabaseFolder.h"
+#include "confdb/DefaultDatabase.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
 
@@ -60,7 +61,11 @@ SaveResult SaveConfigRecordUnderName(const QString &programFolder, const QByteAr
         return {SaveOutcome::EmptyText, {}};
     if (recordName.isEmpty())
         return {SaveOutcome::EmptyName, {}};
-    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName), DbOpenMode::CreateIfMissing);
+    // A save never makes an empty file of a missing database: it is made whole first.
+    if (const DefaultDatabaseResult made = EnsureDefaultDatabase(programFolder);
+        made.state == DefaultDatabaseState::CreationFailed)
+        return {SaveOutcome::OpenFailed, made.detail};
+    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName));
     if (!connection.isOpen())
         return {SaveOutcome::OpenFailed, connection.errorText()};
     // A file without the table (or no database at all) is told apart before any lock is taken on it.

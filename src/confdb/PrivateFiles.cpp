@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,14 +30,6 @@ bool MakePrivateFolder(const QString &path)
     if (::mkdir(name.constData(), 0700) == 0)
         return ::chmod(name.constData(), 0700) == 0;
     return errno == EEXIST && QFileInfo::exists(path);
-}
-
-bool MakePrivateFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return ::close(fd) == 0;
-    return errno == EEXIST;
 }
 
 std::optional<QString> LooseAccessWarning(const QString &programFolder)

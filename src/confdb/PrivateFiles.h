@@ -10,9 +10,6 @@
 
 // Makes the folder private; true when it was made or is there already.
 bool MakePrivateFolder(const QString &path);
-// Makes an empty private file unless something is there already; true unless
-// the making failed.
-bool MakePrivateFile(const QString &path);
 
 // One line naming the folder ConfDB, its databases, known_hosts and
 // TaskRuns.log in `programFolder` that others than their owner may read or

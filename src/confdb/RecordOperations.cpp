@@ -1,6 +1,7 @@
 #include "confdb/RecordOperations.h"
 
 #include "confdb/DatabaseFolder.h"
+#include "confdb/DefaultDatabase.h"
 #include "confdb/RecordQuery.h"
 #include "confdb/RecordTable.h"
 #include "confdb/SqliteHandles.h"
@@ -53,7 +54,11 @@ SaveResult SaveConfigRecordWithPicture(const QString &programFolder, const QByte
         return {SaveOutcome::EmptyText, {}};
     if (recordName.isEmpty())
         return {SaveOutcome::EmptyName, {}};
-    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName), DbOpenMode::CreateIfMissing);
+    // A save never makes an empty file of a missing database: it is made whole first.
+    if (const DefaultDatabaseResult made = EnsureDefaultDatabase(programFolder);
+        made.state == DefaultDatabaseState::CreationFailed)
+        return {SaveOutcome::OpenFailed, made.detail};
+    DbConnection connection(ConfigDbPath(programFolder, DefaultDatabaseName));
     if (!connection.isOpen())
         return {SaveOutcome::OpenFailed, connection.errorText()};
     DbStatement statement(connection, InsertConfigRecordSql);

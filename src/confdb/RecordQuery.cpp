@@ -13,7 +13,7 @@ RecordQuery::RecordQuery(const QString &programFolder, const QString &databaseNa
         status_ = {DbOutcome::OpenFailed, NotADatabaseNameText(databaseName)};
         return;
     }
-    connection_.emplace(ConfigDbPath(programFolder, databaseName), DbOpenMode::ExistingOnly);
+    connection_.emplace(ConfigDbPath(programFolder, databaseName));
     if (!connection_->isOpen()) {
         status_ = {DbOutcome::OpenFailed, connection_->errorText()};
         return;

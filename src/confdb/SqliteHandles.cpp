@@ -1,7 +1,5 @@
 #include "confdb/SqliteHandles.h"
 
-#include "confdb/PrivateFiles.h"
-
 #include <sqlite3.h>
 
 #include <limits>
@@ -16,13 +14,9 @@ bool FitsLength(qsizetype length)
 
 } // namespace
 
-DbConnection::DbConnection(const QString &path, DbOpenMode mode)
+DbConnection::DbConnection(const QString &path)
 {
-    // SQLite would make a new file as the umask says; its journals take the file's mode.
-    if (mode == DbOpenMode::CreateIfMissing)
-        MakePrivateFile(path);
-    const int flags = SQLITE_OPEN_READWRITE | (mode == DbOpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
-    opened_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) == SQLITE_OK;
+    opened_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     if (opened_)
         sqlite3_busy_timeout(db_, BusyTimeoutMs);
 }

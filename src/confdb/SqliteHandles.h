@@ -8,21 +8,16 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Whether opening may create a missing database file. Only the operations that
-// are meant to make a database create one, so a mistyped name read or searched
-// leaves no empty file behind to show up in every later list.
-enum class DbOpenMode {
-    CreateIfMissing,
-    ExistingOnly,
-};
-
-// One connection, open for one operation. Every connection waits for a locked
-// database up to the busy timeout rather than failing at once.
+// One connection, open for one operation, to a database file that exists:
+// opening never makes one, so a mistyped name read or searched leaves no empty
+// file behind, and a database is made only whole (DatabaseCreation). Every
+// connection waits for a locked database up to the busy timeout rather than
+// failing at once.
 class DbConnection {
 public:
     static constexpr int BusyTimeoutMs = 5000;
 
-    DbConnection(const QString &path, DbOpenMode mode);
+    explicit DbConnection(const QString &path);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;

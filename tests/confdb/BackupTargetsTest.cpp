@@ -41,7 +41,7 @@ protected:
         RawDb(folder.dbPath("R1")).insertBackup(backup.name, "text");
         if (!backup.target)
             return;
-        DbConnection connection(folder.dbPath("R1"), DbOpenMode::ExistingOnly);
+        DbConnection connection(folder.dbPath("R1"));
         const qint64 id = RawDb(folder.dbPath("R1")).scalar("select max(id) from BackupData").toLongLong();
         const DbStatus noted = NoteBackupTarget(connection, id, *backup.target);
         ASSERT_TRUE(noted.done()) << noted.detail.toStdString();

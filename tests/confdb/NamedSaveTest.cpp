@@ -69,12 +69,11 @@ TEST(NamedSaveChecks, ComeBeforeTheDatabaseAsForAnyOtherSave)
     TestFolder folder(TestFolder::Bare);
     EXPECT_EQ(SaveConfigRecordUnderName(folder.path(), "", "", {}, SameName::Refuse).outcome, SaveOutcome::EmptyText);
     EXPECT_EQ(SaveConfigRecordUnderName(folder.path(), "", "t", {}, SameName::Refuse).outcome, SaveOutcome::EmptyName);
-    EXPECT_EQ(SaveConfigRecordUnderName(folder.path(), "n", "t", {}, SameName::Refuse).outcome,
-              SaveOutcome::OpenFailed);
+    EXPECT_FALSE(folder.exists("ConfDB"));
+    // An empty file left by a crash is made whole, not taken for a database without its table.
     folder.write("ConfDB/ConfDB.db", {});
-    EXPECT_EQ(SaveConfigRecordUnderName(folder.path(), "n", "t", {}, SameName::Replace).outcome,
-              SaveOutcome::StatementFailed);
-    EXPECT_EQ(folder.read("ConfDB/ConfDB.db"), QByteArray());
+    EXPECT_EQ(SaveConfigRecordUnderName(folder.path(), "n", "t", {}, SameName::Replace).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select ConfText from ConfigRecord"), "t");
 }
 
 TEST(RecordEntries, ANameSharedInTheListShowsItsIdAndSize)

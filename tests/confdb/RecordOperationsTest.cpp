@@ -268,13 +268,17 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableDatabase,
                                            UnusableCase{"Folder", DbOutcome::OpenFailed}),
                          [](const auto &info) { return std::string(info.param.title); });
 
-TEST(RecordOperationsWithoutFolderTest, EveryOperationFailsToOpen)
+// Reading makes nothing; a save makes the default database whole first.
+TEST(RecordOperationsWithoutFolderTest, ReadingFailsToOpenWhileASaveMakesTheDatabase)
 {
     TestFolder folder(TestFolder::Bare);
-    EXPECT_EQ(SaveConfigRecord(folder.path(), "n", "t", {}).outcome, SaveOutcome::OpenFailed);
     EXPECT_EQ(ListRecordNames(folder.path(), "ConfDB").status.outcome, DbOutcome::OpenFailed);
     EXPECT_EQ(LoadConfigRecord(folder.path(), "ConfDB", "n").status.outcome, DbOutcome::OpenFailed);
     EXPECT_EQ(DeleteConfigRecords(folder.path(), "ConfDB", "n").status.outcome, DbOutcome::OpenFailed);
+    EXPECT_FALSE(folder.exists("ConfDB"));
+
+    EXPECT_EQ(SaveConfigRecord(folder.path(), "n", "t", {}).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(LoadedText(LoadConfigRecord(folder.path(), "ConfDB", "n")), "t");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ BackupStoreResult StoreBackupRecord(const QString &programFolder, const ATTask &
         return {DbStatus{DbOutcome::OpenFailed, NotADatabaseNameText(fileName)}};
     const QString path = ConfigDbPath(programFolder, *databaseName);
     const std::lock_guard turn(StoreTurn(path));
-    DbConnection connection(path, DbOpenMode::ExistingOnly);
+    DbConnection connection(path);
     if (!connection.isOpen())
         return {DbStatus{DbOutcome::OpenFailed, connection.errorText()}};
     DbTransaction transaction(connection);

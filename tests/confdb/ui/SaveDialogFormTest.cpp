@@ -180,8 +180,10 @@ protected:
     TSaveDialogForm dialog{workspace()};
 };
 
+// A file where the folder ConfDB belongs: no database can be made.
 TEST_F(SaveWithoutDatabaseFolder, TellsTheDatabaseCannotBeOpenedAndStaysOpen)
 {
+    folder.write("ConfDB", "not a folder");
     pane.setConfigurationText("hostname R1");
     Find<QLineEdit>(dialog, "ConfRecordName").setText("core");
     dialog.OkClick();
@@ -190,16 +192,18 @@ TEST_F(SaveWithoutDatabaseFolder, TellsTheDatabaseCannotBeOpenedAndStaysOpen)
     EXPECT_TRUE(dialog.isVisible());
 }
 
-TEST_F(SaveWithoutDatabaseFolder, DefaultDatabaseWithoutItsTableStaysSilentAndOpen)
+// An empty ConfDB.db, as a crash or a full disk leaves it, is made whole by
+// the save instead of failing every save after it.
+TEST_F(SaveWithoutDatabaseFolder, DefaultDatabaseWithoutItsTableIsMadeWholeAndTakesTheRecord)
 {
     folder.write("ConfDB/ConfDB.db", {});
     pane.setConfigurationText("hostname R1");
     Find<QLineEdit>(dialog, "ConfRecordName").setText("core");
     dialog.OkClick();
 
-    EXPECT_TRUE(capture.messages.isEmpty());
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(folder.read("ConfDB/ConfDB.db"), QByteArray());
+    EXPECT_EQ(capture.messages, QStringList{"Configuration record core has been saved!"});
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(RawDb(folder.dbPath("ConfDB")).scalar("select ConfText from ConfigRecord"), "hostname R1");
 }
 
 } // namespace
