@@ -99,28 +99,33 @@ int WholeRecords(const QString &path, const QByteArray &expected, Match match)
     return whole;
 }
 
-// One task per run, all alike, confirmed in `model`.
-void ConfirmTasks(TaskModel &model, const ATTask &task, const std::vector<std::pair<QByteArray, QByteArray>> &lines)
+// One task per run, all alike, numbered from 1.
+std::vector<TaskSpec> Tasks(const ATTask &task, const std::vector<std::pair<QByteArray, QByteArray>> &lines)
 {
+    std::vector<TaskSpec> specs(Runs);
     for (int i = 0; i < Runs; ++i) {
-        ATCommand *dialogue = model.NewDialogue();
+        specs[i].taskNumber = i + 1;
+        specs[i].task = task;
         for (const auto &[expect, send] : lines) {
-            (void)dialogue->AppendExpectString(expect);
-            (void)dialogue->AppendSendString(send);
+            (void)specs[i].dialogue.AppendExpectString(expect);
+            (void)specs[i].dialogue.AppendSendString(send);
         }
-        model.ConfirmTask(task);
     }
+    return specs;
 }
 
-// Runs every task of the model at once, one thread each, as the scheduler does.
-Figures RunAll(TaskModel &model, const std::vector<TaskRunEnvironment> &environments)
+// Runs every task at once, one thread each, as the scheduler does.
+Figures RunAll(const std::vector<TaskSpec> &specs, const std::vector<TaskRunEnvironment> &environments)
 {
+    TaskRunSlots runSlots;
     ResetPeak();
     const auto start = Clock::now();
     {
         std::vector<std::jthread> runs;
         for (int i = 0; i < Runs; ++i)
-            runs.emplace_back([&model, &environments, i] { RunTask(model, i, environments[i]); });
+            runs.emplace_back([&specs, &runSlots, &environments, i] {
+                RunTask(specs[i], runSlots.Claim(specs[i].taskNumber), environments[i]);
+            });
     }
     Figures figures;
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -133,17 +138,16 @@ Figures SshTaskRuns(const QString &folder, const QString &database, const QStrin
 {
     if (CreateBackupDatabase(folder, database).outcome != BackupDatabaseOutcome::Created)
         throw std::runtime_error("cannot create the database " + database.toStdString());
-    TaskModel model;
     ATTask task;
     task.UseTelnet = false;
     task.TargetIp = "127.0.0.1";
     task.DbFileName = (database + QStringLiteral(".db")).toUtf8();
     task.SshUser = OpensshServer::user();
     task.SshPassword = OpensshServer::password();
-    ConfirmTasks(model, task, {{ATCommand::WildcardExpect, "cat " + configurationPath.toUtf8()}});
+    const std::vector<TaskSpec> specs = Tasks(task, {{ATCommand::WildcardExpect, "cat " + configurationPath.toUtf8()}});
     TaskRunEnvironment env;
     env.programFolder = folder;
-    Figures figures = RunAll(model, std::vector<TaskRunEnvironment>(Runs, env));
+    Figures figures = RunAll(specs, std::vector<TaskRunEnvironment>(Runs, env));
     figures.complete = WholeRecords(ConfigDbPath(folder, database), configuration, Match::Exactly);
     return figures;
 }
@@ -233,18 +237,17 @@ Figures TelnetTaskRuns(const QString &folder, const QByteArray &configuration)
             static_cast<uint16_t>(FirstTelnetPort + i)));
     if (CreateBackupDatabase(folder, QStringLiteral("TelnetBench")).outcome != BackupDatabaseOutcome::Created)
         throw std::runtime_error("cannot create the database TelnetBench");
-    TaskModel model;
     ATTask task;
     task.TargetIp = "127.0.0.1";
     task.DbFileName = "TelnetBench.db";
-    ConfirmTasks(model, task,
-                 {{"Username:", "backup"}, {"Password:", "secret"}, {"router#", "show run"}, {"router#", "exit"}});
+    const std::vector<TaskSpec> specs =
+        Tasks(task, {{"Username:", "backup"}, {"Password:", "secret"}, {"router#", "show run"}, {"router#", "exit"}});
     std::vector<TaskRunEnvironment> environments(Runs);
     for (int i = 0; i < Runs; ++i) {
         environments[i].programFolder = folder;
         environments[i].telnetPort = static_cast<uint16_t>(FirstTelnetPort + i);
     }
-    Figures figures = RunAll(model, environments);
+    Figures figures = RunAll(specs, environments);
     // The capture holds the prompts around the configuration too.
     figures.complete = WholeRecords(ConfigDbPath(folder, QStringLiteral("TelnetBench")), configuration, Match::Within);
     return figures;

@@ -2,7 +2,7 @@
 
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +10,9 @@
 #include <vector>
 
 // The automatic tasks of the program and the scheduler that starts their runs.
-// The scheduler, made after the model, goes before it: no run outlives the
-// model it reads. The task files of the folder Tasks are loaded at once, and
-// a looping task's file follows its next start.
+// The scheduler, made after the model, goes before it: no run's report
+// reaches a model that is gone. The task files of the folder Tasks are loaded
+// at once, and a looping task's file follows its next start.
 struct ProgramTasks {
     // `runner` does each run: RunTask, unless a test says otherwise; `clock`
     // is the scheduler's and the loading's.

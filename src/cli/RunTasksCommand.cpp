@@ -148,7 +148,7 @@ private:
         showProgress();
     }
 
-    // Waits for a run to end, reports it and ends its thread and model.
+    // Waits for a run to end, reports it and ends its thread.
     void collect()
     {
         std::unique_lock lock(endedLock_);
@@ -156,7 +156,7 @@ private:
         auto [id, ended] = std::move(ended_.front());
         ended_.pop_front();
         lock.unlock();
-        running_.erase(id);  // joins the thread, then ends the model here
+        running_.erase(id);  // joins the thread
         report(ended);
     }
 

@@ -56,11 +56,7 @@ std::variant<ReadyTaskFile, TaskFileProblem> ReadyTaskFileRun(const QString &pat
             prepared.insert(database);
         }
     }
-    ReadyTaskFile ready{QFileInfo(path).absoluteFilePath(), std::make_unique<TaskModel>()};
-    *ready.model->NewDialogue() = read.dialogue;
-    // A fresh model and a dialogue of at least one line: always confirmed.
-    ready.model->ConfirmTask(task);
-    return ready;
+    return ReadyTaskFile{TaskSpec{1, task, read.dialogue, QFileInfo(path).absoluteFilePath()}};
 }
 
 TaskRunReport RunReadyTaskFile(const ReadyTaskFile &ready, const QString &folder, const QString &fallbackFolder)
@@ -68,8 +64,10 @@ TaskRunReport RunReadyTaskFile(const ReadyTaskFile &ready, const QString &folder
     TaskRunEnvironment environment;
     environment.programFolder = folder;
     environment.diffIgnoreFallbackFolder = fallbackFolder;
-    environment.taskFile = ready.path;
-    return RunTaskFileTask(*ready.model, 0, environment);
+    // Each run of the command line has its own slot: the task file's lock
+    // keeps two runs of one file apart.
+    TaskRunSlots runSlots;
+    return RunTask(ready.spec, runSlots.Claim(ready.spec.taskNumber), environment);
 }
 
 QString OutcomeWord(const TaskRunReport &report)

@@ -2,29 +2,26 @@
 
 #include "cli/CliOutput.h"
 #include "tasks/files/TaskFile.h"
-#include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskSpec.h"
 #include "tasks/runs/TaskRunReport.h"
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <set>
 #include <variant>
 
-// What run-task and run-tasks share: a task file read into a model of its
-// own, its database made ready, its run under the task file's lock, and the
-// run told in the command line's words.
+// What run-task and run-tasks share: a task file read into the run's copy of
+// its task, its database made ready, its run under the task file's lock, and
+// the run told in the command line's words.
 
 // The databases one command has made ready, so each is looked at once.
 using PreparedDatabases = std::set<QString>;
 
-// A task file ready to run: its task confirmed in a model of its own. Made
-// and ended on the thread that owns the model (the model's timers live
-// there); the run itself may go on any thread.
+// A task file ready to run: its task as the run takes it, named after the
+// file's absolute path (as the run log names it).
 struct ReadyTaskFile {
-    QString path;  // absolute, as the run log names it
-    std::unique_ptr<TaskModel> model;
+    TaskSpec spec;
 };
 
 // A task file that can not run: status 2 (the file is wrong, read by

@@ -50,7 +50,10 @@ protected:
     RunGate gate;
     QuestionAnswers questions;
     ProgramTasks tasks{folder.path(),
-                       [this](TaskModel &, int, const TaskRunEnvironment &env) { gate.run(env.stop); }};
+                       [this](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &env) {
+                           gate.run(env.stop);
+                           return TaskRunReport{};
+                       }};
 };
 
 TEST_F(ProgramTasksCloseTest, WithoutRunsUnderWayItClosesWithoutAsking)
@@ -118,9 +121,10 @@ TEST(ProgramTasksStartTest, TheFolderTasksAreScheduledAtStartAndALoopingTasksFil
     std::atomic<int> runs = 0;
 
     // A run goes to the run log under its file's name.
-    ProgramTasks tasks{folder.path(), [&runs, &path](TaskModel &, int, const TaskRunEnvironment &env) {
-                           EXPECT_EQ(env.taskFile, path);
+    ProgramTasks tasks{folder.path(), [&runs, &path](const TaskSpec &spec, TaskRunSlot, const TaskRunEnvironment &) {
+                           EXPECT_EQ(spec.taskFile, path);
                            ++runs;
+                           return TaskRunReport{};
                        },
                        [&now] { return now; }};
 

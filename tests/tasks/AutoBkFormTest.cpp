@@ -7,7 +7,7 @@
 #include "confdb/DatabaseFolder.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/TaskModel.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "tasks/ui/AutoBkForm.h"
 #include "tasks/ui/DefParaForm.h"
 #include "tasks/ui/InteractionControl.h"
@@ -487,7 +487,7 @@ TEST_F(AutoBkFormTest, AStartThatPassesWhileConfirmLooksUpTheTargetIsSaidAfterwa
 {
     // The scheduler sees the task five seconds after the wizard checked it.
     TaskScheduler scheduler{tasks, TaskRunEnvironment{}, [this] { return now.addSecs(5); },
-                            [](TaskModel &, int, const TaskRunEnvironment &) {}};
+                            [](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &) { return TaskRunReport{}; }};
     struct StartCase {
         const char *name;
         qint64 startAfterSeconds;

@@ -6,7 +6,7 @@
 #include "tasks/files/TaskFolder.h"
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
 #include "tasks/ui/AutoTaskControlForm.h"
 
@@ -112,7 +112,10 @@ protected:
     // The scheduler's clock, which the monitor shows.
     QDateTime now = ProgramStart;
     TaskScheduler scheduler{tasks, {}, [this] { return now; },
-                            [this](TaskModel &, int, const TaskRunEnvironment &) { ++runsStarted; }};
+                            [this](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &) {
+                                ++runsStarted;
+                                return TaskRunReport{};
+                            }};
     std::vector<UnloadedTaskFile> unloaded;
     TAutoTaskControlForm form{tasks, scheduler, unloaded, folder.path(), ProgramStart};
 };
@@ -160,10 +163,10 @@ TEST_F(AutoTaskControlFormTest, StatusComesFromTheTasksStateAndCancelFromWhether
          OneShot(),
          [](TaskModel &t, int i) {
              t.EndSchedule(i, ScheduleEnd::LastRunStarted);
-             t.StartTelnetRun(i);
+             t.RunThreadStarted(i);
          },
          "Running", false},
-        {"looping run under way", Looping(), [](TaskModel &t, int i) { t.StartTelnetRun(i); }, "Running", true},
+        {"looping run under way", Looping(), [](TaskModel &t, int i) { t.RunThreadStarted(i); }, "Running", true},
         {"looping canceled, its run still under way",
          Looping(),
          [](TaskModel &t, int i) {
@@ -413,7 +416,7 @@ TEST_F(AutoTaskControlFormTest, EditAndDeleteWaitUntilTheTasksRunHasEnded)
     QSignalSpy edits(&form, &TAutoTaskControlForm::EditRequested);
     open();
     form.SelectTask(index);
-    tasks.StartTelnetRun(index);
+    tasks.RunThreadStarted(index);
 
     form.EditBtn->click();
     form.DeleteBtn->click();
@@ -424,7 +427,7 @@ TEST_F(AutoTaskControlFormTest, EditAndDeleteWaitUntilTheTasksRunHasEnded)
     EXPECT_TRUE(tasks.Holds(index));
     EXPECT_TRUE(QFile::exists(file));
 
-    tasks.EndTelnetRun(index);
+    tasks.RunThreadEnded(index);
     form.EditBtn->click();
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits.at(0).at(0).toInt(), index);

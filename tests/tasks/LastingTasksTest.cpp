@@ -5,7 +5,7 @@
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/TaskModel.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
 
 #include <QDir>
@@ -72,7 +72,8 @@ protected:
     QTemporaryDir folder;
     QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(17, 0, 0));
     TaskModel tasks;
-    TaskScheduler scheduler{tasks, {}, [this] { return now; }, [](TaskModel &, int, const TaskRunEnvironment &) {}};
+    TaskScheduler scheduler{tasks, {}, [this] { return now; },
+                            [](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &) { return TaskRunReport{}; }};
 };
 
 TEST_F(LastingTasksTest, ATaskFileIsPrivateAndLoadsBackWithEveryFieldAndItsFile)
@@ -184,7 +185,8 @@ TEST_P(MissedStarts, ALoopingTaskResumesAtItsNextStartAndTheLogCountsTheMissedOn
 
     // The file keeps the new start: the next program start counts from there.
     TaskModel again;
-    TaskScheduler scheduler{again, {}, [this] { return now; }, [](TaskModel &, int, const TaskRunEnvironment &) {}};
+    TaskScheduler scheduler{again, {}, [this] { return now; },
+                            [](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &) { return TaskRunReport{}; }};
     ASSERT_TRUE(LoadTaskFiles(again, {path}, folder.path(), now).empty());
     EXPECT_EQ(again.Task(0).StartDate + ' ' + again.Task(0).StartTime, c.next);
     EXPECT_EQ(log.readAll(), QByteArray()) << "nothing missed the second time";

@@ -34,7 +34,7 @@ protected:
         TaskRunLimits runLimits;
         runLimits.ssh = limits;
         seconds.awaitLaterSecond();
-        TaskRunReport report = RunTask(model, index, env, runLimits);
+        TaskRunReport report = RunTask(model.Spec(index), runSlots.Claim(index + 1), env, runLimits);
         seconds.ended();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;

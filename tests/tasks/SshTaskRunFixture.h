@@ -6,6 +6,7 @@
 #include "OpensshServer.h"
 #include "TestFolder.h"
 
+#include "tasks/model/TaskModel.h"
 #include "tasks/runs/SshTaskRun.h"
 #include "tasks/runs/TaskRun.h"
 
@@ -62,7 +63,7 @@ protected:
         const int index = confirm(lines, task);
         TaskRunLimits both;
         both.ssh = limits;
-        return RunTask(model, index, env, both);
+        return RunTask(model.Spec(index), runSlots.Claim(index + 1), env, both);
     }
 
     QByteArray stored(const char *sql) const { return RawDb(folder.dbPath("Backups")).scalar(sql); }
@@ -70,6 +71,7 @@ protected:
 
     TestFolder folder;
     TaskModel model;
+    TaskRunSlots runSlots;
     TaskRunEnvironment env;
     // Short, so a run that hangs fails its test long before ctest's limit;
     // tests of the limits set their own.

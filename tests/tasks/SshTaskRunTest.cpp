@@ -322,7 +322,7 @@ TEST_F(SshTaskRunTest, AStopAtProgramExitEndsTheRunAtOnceWithNothingStored)
     const int index = confirm({{Wildcard, "echo part-1"}, {Wildcard, "sleep 30"}});
     ASSERT_TRUE(PrepareSshLibraryForRun());
     TaskRunReport report;
-    std::thread run([&] { report = RunSshTask(model, index, env, limits); });
+    std::thread run([&] { report = RunSshTask(model.Spec(index), env, limits); });
 
     std::this_thread::sleep_for(1s);
     programExit.request_stop();

@@ -231,8 +231,6 @@ TEST(TaskModelTest, ARunUnderWayShowsRunningWhateverTheScheduleSays)
 {
     const RunUnderWay runs[] = {
         {"scheduler's run thread", [](TaskModel &t) { t.RunThreadStarted(0); }, [](TaskModel &t) { t.RunThreadEnded(0); }},
-        {"Telnet run slot", [](TaskModel &t) { t.StartTelnetRun(0); }, [](TaskModel &t) { t.EndTelnetRun(0); }},
-        {"SSH run slot", [](TaskModel &t) { t.BeginSshRun(0); }, [](TaskModel &t) { t.EndSshRun(0); }},
     };
     const struct {
         const char *name;
@@ -265,8 +263,6 @@ TEST(TaskModelTest, ARunningTaskIsNeitherReplacedNorDeleted)
 {
     const RunUnderWay runs[] = {
         {"scheduler's run thread", [](TaskModel &t) { t.RunThreadStarted(0); }, [](TaskModel &t) { t.RunThreadEnded(0); }},
-        {"Telnet run slot", [](TaskModel &t) { t.StartTelnetRun(0); }, [](TaskModel &t) { t.EndTelnetRun(0); }},
-        {"SSH run slot", [](TaskModel &t) { t.BeginSshRun(0); }, [](TaskModel &t) { t.EndSshRun(0); }},
     };
     for (const RunUnderWay &run : runs) {
         SCOPED_TRACE(run.name);
@@ -340,30 +336,28 @@ TEST(TaskModelTest, ADeletedTaskIsGoneAndItsSlotTakesTheNextTaskEvenInAFullTable
     EXPECT_EQ(tasks.NewDialogue(), nullptr) << "full again";
 }
 
-TEST(TaskModelTest, ATaskHasOneTelnetRunAtATimeEachStartingFresh)
+TEST(TaskModelTest, ARunsCopyOfATaskStaysAsItWasTakenWhileTheTableMovesOn)
 {
     TaskModel tasks;
     RecordOneLine(tasks, "login:", "admin");
     ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
-    EXPECT_EQ(tasks.TelnetRun(0), nullptr);
+    RecordOneLine(tasks, "Username:", "operator");
+    int index = -1;
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2"), &index), ConfirmOutcome::Confirmed);
+    tasks.SetTaskFile(index, QStringLiteral("/tmp/Tasks/10.0.0.2.task"));
 
-    TelnetPara *run = tasks.StartTelnetRun(0);
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(tasks.TelnetRun(0), run);
-    run->LineIndex = 1;
-    run->BackupText = "login: ";
-    run->Connected = true;
-    EXPECT_EQ(tasks.StartTelnetRun(0), nullptr) << "the first run still holds the slot";
-    EXPECT_EQ(tasks.TelnetRun(0), run);
+    const TaskSpec spec = tasks.Spec(index);
+    tasks.SetNextStart(index, QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    tasks.SetTaskFile(index, QString());
 
-    tasks.EndTelnetRun(0);
-    EXPECT_EQ(tasks.TelnetRun(0), nullptr);
-    const TelnetPara *next = tasks.StartTelnetRun(0);
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->LineIndex, 0);
-    EXPECT_TRUE(next->BackupText.isEmpty());
-    EXPECT_FALSE(next->Connected);
-    EXPECT_THROW(tasks.StartTelnetRun(1), std::out_of_range) << "no task confirmed there";
+    EXPECT_EQ(spec.taskNumber, 2) << "numbered from 1, as the monitor counts";
+    EXPECT_EQ(spec.task.TargetIp, "10.0.0.2");
+    ASSERT_EQ(tasks.Task(index).StartDate, "2027-01-02");
+    EXPECT_TRUE(spec.task.StartDate.isEmpty()) << "the table's next start is not the run's";
+    EXPECT_EQ(spec.dialogue.ExpectStrings[0], "Username:");
+    EXPECT_EQ(spec.dialogue.SendStrings[0], "operator");
+    EXPECT_EQ(spec.taskFile, QStringLiteral("/tmp/Tasks/10.0.0.2.task"));
+    EXPECT_THROW(tasks.Spec(2), std::out_of_range) << "no task confirmed there";
 }
 
 }  // namespace

@@ -1,70 +1,72 @@
-// The model's guards for runs: one SSH run per task at a time, and the stop of
-// a schedule that a run thread asks for.
-#include "tasks/model/TaskModel.h"
-
-#include <QTest>
+// The run slots: one run per task at a time, whatever its method, for any
+// thread, given back by the slot's destructor.
+#include "tasks/runs/TaskRunSlot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <stdexcept>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-class TaskRunSlotsTest : public ::testing::Test {
-protected:
-    TaskRunSlotsTest()
-    {
-        for (const QByteArray target : {"10.0.0.1", "10.0.0.2"}) {
-            ATCommand *dialogue = tasks.NewDialogue();
-            EXPECT_TRUE(dialogue->AppendExpectString(" "));
-            EXPECT_TRUE(dialogue->AppendSendString("show run"));
-            ATTask task;
-            task.UseTelnet = false;
-            task.TargetIp = target;
-            EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
-        }
-    }
-
-    TaskModel tasks;
-};
-
-TEST_F(TaskRunSlotsTest, ATaskHasOneSshRunAtATimeAndOtherTasksAreNotHeldUp)
+TEST(TaskRunSlotsTest, ATaskHasOneRunAtATimeAndOtherTasksAreNotHeldUp)
 {
-    EXPECT_TRUE(tasks.BeginSshRun(0));
-    EXPECT_FALSE(tasks.BeginSshRun(0)) << "the first run is still under way";
-    EXPECT_TRUE(tasks.BeginSshRun(1)) << "another task runs regardless";
+    TaskRunSlots runSlots;
+    std::optional<TaskRunSlot> first = runSlots.Claim(1);
+    ASSERT_TRUE(first->held());
+    EXPECT_FALSE(runSlots.Claim(1).held()) << "the first run is still under way";
+    EXPECT_TRUE(runSlots.Held(1)) << "a refused claim leaves the first run's slot alone";
+    const TaskRunSlot other = runSlots.Claim(2);
+    EXPECT_TRUE(other.held()) << "another task runs regardless";
 
-    tasks.EndSshRun(0);
-    EXPECT_TRUE(tasks.BeginSshRun(0)) << "the next run after the first ended";
-    EXPECT_FALSE(tasks.BeginSshRun(1));
-    EXPECT_THROW(tasks.BeginSshRun(2), std::out_of_range) << "no task confirmed there";
+    first.reset();
+    EXPECT_FALSE(runSlots.Held(1)) << "the destructor gave the slot back";
+    EXPECT_TRUE(runSlots.Claim(1).held()) << "the next run after the first ended";
+    EXPECT_FALSE(runSlots.Claim(2).held());
 }
 
-TEST_F(TaskRunSlotsTest, ConcurrentStartsOfOneTaskLetExactlyOneRun)
+TEST(TaskRunSlotsTest, AMovedSlotIsGivenBackOnceByItsLastOwner)
 {
+    TaskRunSlots runSlots;
+    TaskRunSlot claimed = runSlots.Claim(7);
+    {
+        const TaskRunSlot taken = std::move(claimed);
+        EXPECT_TRUE(taken.held());
+        EXPECT_FALSE(claimed.held()) << "the moved-from slot holds nothing";
+        EXPECT_TRUE(runSlots.Held(7));
+    }
+    EXPECT_FALSE(runSlots.Held(7));
+
+    TaskRunSlot kept = runSlots.Claim(7);
+    TaskRunSlot replaced = runSlots.Claim(8);
+    replaced = std::move(kept);
+    EXPECT_FALSE(runSlots.Held(8)) << "the slot assigned over is given back";
+    EXPECT_TRUE(runSlots.Held(7));
+}
+
+TEST(TaskRunSlotsTest, ConcurrentStartsOfOneTaskLetExactlyOneRun)
+{
+    TaskRunSlots runSlots;
     std::atomic<int> begun = 0;
+    std::vector<TaskRunSlot> held;
+    std::mutex heldLock;
     {
         std::vector<std::jthread> starters;
         for (int i = 0; i < 8; ++i)
-            starters.emplace_back([this, &begun] { begun += tasks.BeginSshRun(0) ? 1 : 0; });
+            starters.emplace_back([&] {
+                TaskRunSlot slot = runSlots.Claim(1);
+                if (!slot.held())
+                    return;
+                ++begun;
+                const std::lock_guard lock(heldLock);
+                held.push_back(std::move(slot));
+            });
     }
     EXPECT_EQ(begun, 1);
-}
-
-TEST_F(TaskRunSlotsTest, FailureReportedFromARunThreadEndsTheScheduleOnTheModelsThread)
-{
-    // The run thread ends before this thread handles any event: the request
-    // must neither wait for the model's thread nor stop the timer on its own.
-    std::thread([this] { tasks.RequestStopTaskTimer(1); }).join();
-    EXPECT_TRUE(tasks.TaskTimerActive(1));
-
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !tasks.TaskTimerActive(1); }, 10'000));
-    EXPECT_EQ(tasks.State(1), TaskState::Failed);
-    EXPECT_TRUE(tasks.TaskTimerActive(0)) << "only the named task's schedule stops";
-    EXPECT_THROW(tasks.RequestStopTaskTimer(2), std::out_of_range);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // RunTask in a private network namespace where nothing listens: every run
 // that starts fails at its connect, which is all these tests need.
 #include "tasks/runs/TaskRun.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "tasks/runs/TaskFileLock.h"
 #include "tasks/runs/TaskRunLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,7 +42,7 @@ protected:
         limits.ssh.overall = 5s;
     }
 
-    // A task with a login, an alarm and a dialogue, confirmed at index 0.
+    // A task with a login, an alarm and a dialogue, numbered 1.
     void confirm()
     {
         ATTask task;
@@ -59,10 +58,9 @@ protected:
         task.SmtpUser = "tessaly";
         task.SmtpPassword = "smtp-pw";
         task.SmtpServer = "127.0.0.1";
-        ATCommand *dialogue = model.NewDialogue();
-        ASSERT_TRUE(dialogue->AppendExpectString("Password:"));
-        ASSERT_TRUE(dialogue->AppendSendString("telnet-pw"));
-        ASSERT_EQ(model.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        spec.task = task;
+        ASSERT_TRUE(spec.dialogue.AppendExpectString("Password:"));
+        ASSERT_TRUE(spec.dialogue.AppendSendString("telnet-pw"));
     }
 
     QByteArray log() const
@@ -72,7 +70,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    TaskModel model;
+    TaskSpec spec;
+    TaskRunSlots runSlots;
     TaskRunEnvironment env;
     TaskRunLimits limits;
     QStringList messages;
@@ -82,13 +81,13 @@ TEST_P(RunTaskTest, StartWhileThePreviousRunIsUnderWayRunsNothingAndIsLogged)
 {
     confirm();
     const bool telnet = GetParam() == Method::Telnet;
-    TelnetPara *previousTelnetRun = telnet ? model.StartTelnetRun(0) : nullptr;
-    ASSERT_TRUE(telnet ? previousTelnetRun != nullptr : model.BeginSshRun(0));
+    const TaskRunSlot previousRun = runSlots.Claim(1);
+    ASSERT_TRUE(previousRun.held());
 
-    const TaskRunReport report = RunTask(model, 0, env, limits);
-    QCoreApplication::sendPostedEvents();
+    const TaskRunReport report = RunTask(spec, runSlots.Claim(1), env, limits);
 
     EXPECT_FALSE(report.succeeded);
+    EXPECT_TRUE(report.refused);
     EXPECT_EQ(report.failure, QStringLiteral("the previous run of the task is still under way"));
     const QList<QByteArray> lines = log().split('\n');
     ASSERT_EQ(lines.size(), 2) << log().constData();
@@ -96,39 +95,36 @@ TEST_P(RunTaskTest, StartWhileThePreviousRunIsUnderWayRunsNothingAndIsLogged)
                                   + "\t127.0.0.1\tnot started\tthe previous run of the task is still under way"))
         << lines[0].constData();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(model.TaskTimerActive(0)) << "a refused start leaves the schedule alone";
-    if (telnet)
-        EXPECT_EQ(model.TelnetRun(0), previousTelnetRun) << "the previous run keeps its state";
-    else
-        EXPECT_FALSE(model.BeginSshRun(0)) << "the previous run is still marked as under way";
+    EXPECT_FALSE(report.endsSchedule) << "a refused start leaves the schedule alone";
+    EXPECT_TRUE(runSlots.Held(1)) << "the previous run keeps its slot";
 }
 
 // The window's scheduler meeting a run of the same task file from cron.
 TEST_P(RunTaskTest, SchedulerStartWhileAnotherProcessRunsTheTaskFileRunsNothingAndIsLogged)
 {
     confirm();
-    env.taskFile = folder.filePath(QStringLiteral("core.task"));
-    const TaskFileLock cronRun(env.taskFile);
+    spec.taskFile = folder.filePath(QStringLiteral("core.task"));
+    const TaskFileLock cronRun(spec.taskFile);
     ASSERT_TRUE(cronRun.held()) << cronRun.failure().toStdString();
 
-    TaskScheduler::RunTaskNow(model, 0, env);
-    QCoreApplication::sendPostedEvents();
+    const TaskRunReport report = TaskScheduler::RunTaskNow(spec, runSlots.Claim(1), env);
 
     const QList<QByteArray> lines = log().split('\n');
     ASSERT_EQ(lines.size(), 2) << log().constData();
-    EXPECT_TRUE(lines[0].contains("\ttask file " + env.taskFile.toUtf8() + '\t'
+    EXPECT_TRUE(lines[0].contains("\ttask file " + spec.taskFile.toUtf8() + '\t'
                                   + (GetParam() == Method::Telnet ? "Telnet" : "SSH")
                                   + "\t127.0.0.1\tnot started\tanother run of the task file is under way"))
         << lines[0].constData();
-    EXPECT_TRUE(model.TaskTimerActive(0)) << "a refused start leaves the schedule alone";
+    EXPECT_TRUE(report.refused);
+    EXPECT_FALSE(report.endsSchedule) << "a refused start leaves the schedule alone";
+    EXPECT_FALSE(runSlots.Held(1)) << "the refused run gave its slot back";
 }
 
 TEST_P(RunTaskTest, FailedRunIsLoggedAndFreesTheTaskForTheNextStart)
 {
     confirm();
 
-    const TaskRunReport report = RunTask(model, 0, env, limits);
-    QCoreApplication::sendPostedEvents();
+    const TaskRunReport report = RunTask(spec, runSlots.Claim(1), env, limits);
 
     EXPECT_FALSE(report.succeeded);
     const QByteArray text = log();
@@ -137,24 +133,20 @@ TEST_P(RunTaskTest, FailedRunIsLoggedAndFreesTheTaskForTheNextStart)
     EXPECT_TRUE(lines[0].contains("\ttask 1\t")) << lines[0].constData();
     EXPECT_TRUE(lines[0].contains("\t127.0.0.1\tfailed\t" + report.failure.toUtf8())) << lines[0].constData();
 
-    if (GetParam() == Method::Telnet) {
-        EXPECT_NE(model.StartTelnetRun(0), nullptr);
-    } else {
-        EXPECT_TRUE(model.BeginSshRun(0));
-        EXPECT_TRUE(model.TaskTimerActive(0)) << "a failed SSH run leaves the schedule alone";
-    }
+    EXPECT_FALSE(runSlots.Held(1)) << "free for the next start";
+    if (GetParam() == Method::Telnet)
+        EXPECT_TRUE(report.endsSchedule) << "a failed Telnet run ends the schedule";
+    else
+        EXPECT_FALSE(report.endsSchedule) << "a failed SSH run leaves the schedule alone";
 }
 
 TEST_P(RunTaskTest, RunLogThatCannotBeWrittenIsToldToTheUser)
 {
     confirm();
     env.programFolder = folder.filePath(QStringLiteral("no-such-folder"));
-    if (GetParam() == Method::Telnet)
-        ASSERT_NE(model.StartTelnetRun(0), nullptr);
-    else
-        ASSERT_TRUE(model.BeginSshRun(0));
+    const TaskRunSlot previousRun = runSlots.Claim(1);
 
-    RunTask(model, 0, env, limits);
+    RunTask(spec, runSlots.Claim(1), env, limits);
 
     EXPECT_EQ(messages, QStringList{QStringLiteral("The run log %1/TaskRuns.log can not be written: No such file or "
                                                    "directory")

@@ -3,7 +3,7 @@
 // as the task's timer would call them, at the moments the tests choose.
 #include "tasks/model/DateTimeText.h"
 #include "tasks/runs/TaskRunLog.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "RunGate.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -98,12 +97,17 @@ protected:
     QDateTime now = ConfirmMoment;
     RunGate gate;
     TaskModel tasks;
-    // Set by a test: what a run does once it has passed the gate.
-    std::function<void(TaskModel &, int)> afterGate = [](TaskModel &, int) {};
+    // Set by a test: the report of a run once it has passed the gate.
+    TaskRunReport reportAfterGate;
+    // What the last run was given, written by its thread before the gate.
+    std::optional<TaskSpec> lastSpec;
+    bool lastSlotHeld = false;
     TaskScheduler scheduler{tasks, InFolder(folder.path()), [this] { return now; },
-                            [this](TaskModel &model, int index, const TaskRunEnvironment &env) {
+                            [this](const TaskSpec &spec, TaskRunSlot slot, const TaskRunEnvironment &env) {
+                                lastSpec = spec;
+                                lastSlotHeld = slot.held();
                                 gate.run(env.stop);
-                                afterGate(model, index);
+                                return reportAfterGate;
                             }};
 };
 
@@ -181,6 +185,30 @@ TEST_F(TaskSchedulerTest, LoopingTaskStartsAgainOneIntervalAfterEachStart)
     EXPECT_EQ(runs(), 3);
     EXPECT_EQ(nextStart(index), ConfirmMoment.addSecs(460).addMSecs(-250));
     EXPECT_TRUE(tasks.TaskTimerActive(index));
+}
+
+TEST_F(TaskSchedulerTest, ARunGetsACopyOfItsTaskAsItStartedAndItsHeldSlot)
+{
+    confirm(3600);
+    const int index = confirm(1, "2", "0");
+    tasks.SetTaskFile(index, QStringLiteral("/tmp/Tasks/looping.task"));
+    const QByteArray startTime = tasks.Task(index).StartTime;
+    gate.close();
+    tickAt(index, 1'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
+
+    EXPECT_NE(tasks.Task(index).StartTime, startTime) << "the table moved on to the next start";
+    ASSERT_TRUE(lastSpec.has_value());
+    EXPECT_EQ(lastSpec->taskNumber, index + 1);
+    EXPECT_EQ(lastSpec->task.StartTime, startTime) << "the run's copy did not";
+    EXPECT_EQ(lastSpec->dialogue.SendStrings[0], "admin");
+    EXPECT_EQ(lastSpec->taskFile, QStringLiteral("/tmp/Tasks/looping.task"));
+    EXPECT_TRUE(lastSlotHeld);
+    EXPECT_TRUE(scheduler.RunSlots().Held(index + 1)) << "while the run goes on";
+
+    gate.open();
+    EXPECT_TRUE(runsEnded());
+    EXPECT_FALSE(scheduler.RunSlots().Held(index + 1)) << "given back as the run ended";
 }
 
 TEST_F(TaskSchedulerTest, IntervalCountsWholeHoursAndMinutes)
@@ -352,8 +380,8 @@ TEST_P(FailedRunTest, EndsTheScheduleAsFailedUnlessItWasCanceled)
 {
     const FailedRunCase &c = GetParam();
     const int index = confirm(1, c.hours, c.hours ? "0" : nullptr);
-    // As a failed Telnet run does before it gives its run slot back.
-    afterGate = [](TaskModel &model, int task) { model.RequestStopTaskTimer(task); };
+    // As a failed Telnet run reports.
+    reportAfterGate.endsSchedule = true;
     gate.close();
     tickAt(index, 1'000);
     ASSERT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
@@ -432,9 +460,10 @@ protected:
         TaskRunEnvironment env;
         env.showMessage = [this](const QString &message) { messages << message; };
         scheduler.emplace(tasks, env, [] { return ConfirmMoment; },
-                          [this](TaskModel &, int, const TaskRunEnvironment &runEnv) {
+                          [this](const TaskSpec &, TaskRunSlot, const TaskRunEnvironment &runEnv) {
                               gate.run(runEnv.stop);
                               runEnv.showMessage(QStringLiteral("Target host can not be reached or input wrong commands!"));
+                              return TaskRunReport{};
                           });
         ATCommand *dialogue = tasks.NewDialogue();
         EXPECT_TRUE(dialogue->AppendSendString("show run"));
@@ -528,15 +557,14 @@ TEST_F(ScheduledRunTest, StartWhileThePreviousRunIsUnderWayStartsNoSecondRun)
 {
     const int index = confirmLooping();
     // The previous run holds the task's run slot.
-    TelnetPara *previous = tasks.StartTelnetRun(index);
-    ASSERT_NE(previous, nullptr);
+    const TaskRunSlot previous = scheduler.RunSlots().Claim(index + 1);
+    ASSERT_TRUE(previous.held());
 
     scheduler.ScheduleTick(index);
     ASSERT_TRUE(QTest::qWaitFor([this] { return scheduler.RunsUnderWay() == 0; }, 60'000));
-    EXPECT_EQ(tasks.TelnetRun(index), previous) << "the previous run keeps its state";
+    EXPECT_TRUE(scheduler.RunSlots().Held(index + 1)) << "the previous run keeps its slot";
     EXPECT_TRUE(lastLogLine(index).contains("\tnot started\t")) << lastLogLine(index).toStdString();
     EXPECT_TRUE(tasks.TaskTimerActive(index)) << "the schedule goes on";
-    tasks.EndTelnetRun(index);
 }
 
 TEST_F(ScheduledRunTest, FailedTelnetRunStopsItsSchedule)

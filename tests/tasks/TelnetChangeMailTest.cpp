@@ -36,9 +36,9 @@ protected:
                             target.size() == 2 ? static_cast<uint16_t>(target[1].toUInt()) : 23,
                             target[0].constData());
         seconds.awaitLaterSecond();
-        TaskRunReport report = RunTask(model, taskIndex, env, TaskRunLimits{TestLimits(), {}});
+        TaskRunReport report = RunTask(model.Spec(taskIndex), runSlots.Claim(taskIndex + 1), env,
+                                       TaskRunLimits{TestLimits(), {}});
         seconds.ended();
-        QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(report.succeeded) << report.failure.toStdString();
         return report;
     }

@@ -1,14 +1,14 @@
 #pragma once
 
 // What the Telnet runner's tests share: a program folder with the task's
-// database, the task model, and the run with limits short enough for tests.
+// database, a task model to confirm tasks into, and the run with limits short
+// enough for tests.
 #include "TestFolder.h"
 
 #include "tasks/model/TaskModel.h"
 #include "tasks/runs/TaskRun.h"
 #include "tasks/runs/TelnetTaskRun.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -79,15 +79,12 @@ protected:
         return model.TaskCount() - 1;
     }
 
-    // Runs the task as the scheduler's run threads do, on this thread; then
-    // lets the model take the schedule stop the run may have asked for.
+    // Runs the task as the scheduler's run threads do, on this thread.
     TaskRunReport Run(int index, const TelnetRunLimits &limits = TestLimits())
     {
         TaskRunLimits both;
         both.telnet = limits;
-        TaskRunReport report = RunTask(model, index, env, both);
-        QCoreApplication::sendPostedEvents();
-        return report;
+        return RunTask(model.Spec(index), runSlots.Claim(index + 1), env, both);
     }
 
     std::vector<StoredRecord> StoredRecords() const
@@ -108,6 +105,7 @@ protected:
 
     TestFolder folder;
     TaskModel model;
+    TaskRunSlots runSlots;
     TaskRunEnvironment env;
     QStringList messages;
 

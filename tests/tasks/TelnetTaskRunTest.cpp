@@ -120,8 +120,8 @@ TEST_P(CompletedDialogues, TypeEachLineAndStoreEverythingTheDeviceSent)
     EXPECT_TRUE(records[0].text == sent) << "stored " << records[0].text.size() << " of " << sent.size() << " bytes";
     EXPECT_TRUE(records[0].withoutPicture);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(model.TaskTimerActive(index));
-    EXPECT_EQ(model.TelnetRun(index), nullptr);
+    EXPECT_FALSE(report.endsSchedule);
+    EXPECT_FALSE(runSlots.Held(index + 1)) << "the slot was given back";
     if (!c.deviceClosesAtTheEnd) {
         EXPECT_TRUE(Eventually([&] { return device.closedByClient(0); }));
     }
@@ -210,8 +210,8 @@ TEST_P(FailedRuns, StoreNothingTellTheUserAndStopTheSchedule)
     EXPECT_FALSE(report.stored.has_value());
     EXPECT_TRUE(StoredRecords().empty());
     EXPECT_EQ(messages, QStringList{FailedRunText});
-    EXPECT_FALSE(model.TaskTimerActive(index));
-    EXPECT_EQ(model.TelnetRun(index), nullptr);
+    EXPECT_TRUE(report.endsSchedule);
+    EXPECT_FALSE(runSlots.Held(index + 1)) << "the slot was given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,7 +256,7 @@ TEST_F(TelnetTaskRunFixture, RunOnlyPlaysTheWholeDialogueAndStoresNothing)
     EXPECT_TRUE(report.database.isEmpty());
     EXPECT_TRUE(StoredRecords().empty());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(model.TaskTimerActive(index));
+    EXPECT_FALSE(report.endsSchedule);
 }
 
 QDateTime NowToTheSecond()
@@ -277,9 +277,8 @@ TEST_F(TelnetTaskRunFixture, RecordIsNamedAfterTheMomentTheDialogueEnded)
     const int index = Confirm({{" ", "show clock"}}, task);
     TelnetRunLimits limits = TestLimits();
     limits.overall = 30s;
-    ASSERT_NE(model.StartTelnetRun(index), nullptr);
     TaskRunReport report;
-    std::thread run([&] { report = RunTelnetTask(model, index, env, limits); });
+    std::thread run([&] { report = RunTelnetTask(model.Spec(index), env, limits); });
 
     // The run started before its line was typed; once the clock has passed
     // that second, the start and the end can no longer share a name.
@@ -342,7 +341,7 @@ TEST_P(EndlessTalkers, FailAtTheOverallLimitAndStoreNothing)
     EXPECT_FALSE(report.stored.has_value());
     EXPECT_TRUE(StoredRecords().empty());
     EXPECT_EQ(messages, QStringList{FailedRunText});
-    EXPECT_FALSE(model.TaskTimerActive(index));
+    EXPECT_TRUE(report.endsSchedule);
 }
 
 const QByteArray LogLine = "%LINK-3-UPDOWN: Interface GigabitEthernet1/0/1, changed state to up\r\n";
@@ -560,7 +559,7 @@ TEST_F(TelnetTaskRunFixture, StopAtProgramExitEndsTheRunAtOnceWithoutAMessage)
     EXPECT_EQ(report.failure, "interrupted by program exit");
     EXPECT_TRUE(StoredRecords().empty());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(model.TaskTimerActive(index)) << "the program ends the schedule itself";
+    EXPECT_FALSE(report.endsSchedule) << "the program ends the schedule itself";
     EXPECT_TRUE(folder.read(QStringLiteral("TaskRuns.log")).contains("\tfailed\tinterrupted by program exit\n"));
 }
 

@@ -1,9 +1,8 @@
 #include "tasks/files/TaskFile.h"
 
-#include "confdb/DatabaseFolder.h"
-#include "net/MailAddress.h"
 #include "tasks/files/TaskFileSyntax.h"
 #include "tasks/files/TaskFolder.h"
+#include "tasks/files/TaskValidator.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
 
@@ -49,9 +48,6 @@ const QStringList AlarmKeys{KeywordKey, MailToKey, SmtpUserKey, SmtpPasswordKey,
 // How the mail travels: each has a default, so none is needed.
 const QStringList MailTransportKeys{SmtpPortKey, MailSecurityKey, PlainPasswordKey, VerifyCertificateKey};
 const QRegularExpression DialogueKeyPattern(QStringLiteral("^Dialogue/([1-9][0-9]*)/(Expect|Send|Secret)$"));
-
-// The file name is the name and ".db"; most file systems stop at 255 bytes.
-constexpr qsizetype LongestDatabaseName = 255 - 3;
 
 // Ends the reading of a task file with what is wrong with it.
 struct Refusal {
@@ -187,25 +183,46 @@ bool ReadMailChanges(const TaskFileValues &values, const ATTask &task)
     return true;
 }
 
-// The commands of the mail end at '>' or a blank: a value with one would add
-// recipients or parameters of its own.
-QByteArray Recipients(const TaskFileValues &values, const QString &why)
+QString MailFieldKey(MailField field)
 {
-    const QByteArray list = values.filled(MailToKey, why);
-    if (!ParseMailAddressList(list))
-        throw Refusal{KeyName(MailToKey) + QStringLiteral(" \"%1\" is no list of mail addresses: write addr or "
-                                                          "Name <addr>, separated by commas")
-                                               .arg(Printable(QString::fromUtf8(list)))};
-    return list;
+    switch (field) {
+    case MailField::AlarmKeyword:
+        return KeywordKey;
+    case MailField::Recipients:
+        return MailToKey;
+    case MailField::SmtpUser:
+        return SmtpUserKey;
+    case MailField::SmtpPassword:
+        return SmtpPasswordKey;
+    case MailField::Sender:
+        return SenderKey;
+    case MailField::SmtpServer:
+        break;
+    }
+    return SmtpServerKey;
 }
 
-QByteArray Sender(const TaskFileValues &values, const QString &why)
+// One field of [Alarm], read and checked; `why` tells what the group needs.
+QByteArray ReadMailField(const TaskFileValues &values, MailField field, const QString &why)
 {
-    const QByteArray sender = values.filled(SenderKey, why);
-    if (!ParseMailAddress(sender))
-        throw Refusal{KeyName(SenderKey) + QStringLiteral(" \"%1\" is no mail address: write addr or Name <addr>")
-                                               .arg(Printable(QString::fromUtf8(sender)))};
-    return sender;
+    const QString key = MailFieldKey(field);
+    const QByteArray value = values.has(key) ? values.text(key) : QByteArray();
+    const std::optional<MailFieldFault> fault = CheckMailField(field, value);
+    if (!fault)
+        return value;
+    const QString printable = Printable(QString::fromUtf8(value));
+    switch (*fault) {
+    case MailFieldFault::Empty:
+        throw Refusal{KeyName(key) + (values.has(key) ? QStringLiteral(" is empty") : QStringLiteral(" is missing"))
+                      + why};
+    case MailFieldFault::NoMailboxList:
+        throw Refusal{KeyName(key) + QStringLiteral(" \"%1\" is no list of mail addresses: write addr or "
+                                                    "Name <addr>, separated by commas")
+                                         .arg(printable)};
+    case MailFieldFault::NoMailbox:
+        break;
+    }
+    throw Refusal{KeyName(key) + QStringLiteral(" \"%1\" is no mail address: write addr or Name <addr>").arg(printable)};
 }
 
 SmtpSecurity ReadMailSecurity(const TaskFileValues &values)
@@ -250,7 +267,7 @@ void ReadMailTransport(const TaskFileValues &values, ATTask &task)
         throw Refusal{KeyName(VerifyCertificateKey) + QStringLiteral(" belongs to MailSecurity=starttls or tls "
                                                                      "only: plain SMTP has no certificate")};
     task.PlainPassword = ReadYesNo(values, PlainPasswordKey, false);
-    if (!task.PlainPassword)
+    if (MailPasswordUnprotected(task))
         throw Refusal{KeyName(MailSecurityKey) + QStringLiteral("=none would send ") + KeyName(SmtpPasswordKey)
                       + QStringLiteral(" unencrypted: use starttls or tls, or allow it with ")
                       + KeyName(PlainPasswordKey) + QStringLiteral("=yes")};
@@ -269,14 +286,9 @@ void ReadAlarm(const TaskFileValues &values, ATTask &task)
     const QString why = task.SendAlarm ? QStringLiteral(": an [Alarm] group needs all six keys")
                                        : QStringLiteral(": mailing the changes needs all keys of [Alarm] but "
                                                         "Keyword");
-    // In the order the wizard checks the alarm fields.
-    if (task.SendAlarm)
-        task.AlarmKeyword = values.filled(KeywordKey, why);
-    task.AdminEmail = Recipients(values, why);
-    task.SmtpUser = values.filled(SmtpUserKey, why);
-    task.SmtpPassword = values.filled(SmtpPasswordKey, why);
-    task.MailSender = Sender(values, why);
-    task.SmtpServer = values.filled(SmtpServerKey, why);
+    for (const MailField field : MailFields)
+        if (field != MailField::AlarmKeyword || task.SendAlarm)
+            task.*MailFieldValue(field) = ReadMailField(values, field, why);
     ReadMailTransport(values, task);
 }
 
@@ -380,11 +392,11 @@ void ResolveTarget(const TaskFileValues &values, ATTask &task, std::chrono::mill
 {
     const QByteArray target =
         values.filled(TargetKey, QStringLiteral(": an IPv4 address or a host name, with :PORT for another port"));
-    const auto resolved = ResolveDeviceTarget(target, lookupLimit);
-    if (const QString *failure = std::get_if<QString>(&resolved))
+    const Expected<QByteArray> kept = TaskTarget(target, task.UseTelnet, lookupLimit);
+    if (!kept)
         throw Refusal{KeyName(TargetKey)
-                      + QStringLiteral(" \"%1\" names no device: %2").arg(QString::fromUtf8(target), *failure)};
-    task.TargetIp = std::get<DeviceTarget>(resolved).text(task.UseTelnet ? TelnetDefaultPort : SshDefaultPort);
+                      + QStringLiteral(" \"%1\" names no device: %2").arg(QString::fromUtf8(target), kept.error())};
+    task.TargetIp = *kept;
 }
 
 TaskFileTask Read(const QString &path, std::chrono::milliseconds lookupLimit)
@@ -430,18 +442,4 @@ bool IsTaskFileKey(const QString &key)
     return TaskKeys.contains(key) || ScheduleKeys.contains(key) || AlarmKeys.contains(key)
            || MailTransportKeys.contains(key) || key == MailChangesKey || key == DialogueSizeKey
            || DialogueKeyPattern.match(key).hasMatch();
-}
-
-std::optional<QString> BackupDatabaseNameProblem(const QString &name)
-{
-    if (name == DefaultDatabaseName)
-        return QStringLiteral("is the default database, which holds the saved records: name a backup database");
-    // So a database can be copied anywhere.
-    if (const auto problem = FileNameCharacterProblem(name))
-        return problem;
-    if (name.contains(QLatin1Char('.')))
-        return QStringLiteral("holds \".\": the database lists end a name at its first dot");
-    if (name.toUtf8().size() > LongestDatabaseName)
-        return QStringLiteral("is too long for a file name");
-    return std::nullopt;
 }

@@ -60,7 +60,3 @@ TaskFileResult ReadTaskFile(const QString &path, std::chrono::milliseconds looku
 // Whether `key`, as QSettings names it ("Task/Method", "Dialogue/3/Send"),
 // is one a task file may hold.
 bool IsTaskFileKey(const QString &key);
-
-// Why `name` cannot name a backup database of the folder ConfDB; nothing when
-// it can. The default database ConfDB is refused: it holds the saved records.
-std::optional<QString> BackupDatabaseNameProblem(const QString &name);

@@ -2,8 +2,6 @@
 
 #include "changes/UnifiedDiff.h"
 
-#include <QDateTime>
-
 namespace {
 
 const QByteArray CutLine = "[The difference is longer than 1 MB and is cut here: compare the two records in "
@@ -53,26 +51,4 @@ TaskMailContent ChangeMailContent(const ATTask &task, const QByteArray &database
         + CutAtLimit(RenderUnifiedDiff(diff, DiffLabel(databaseName, previousRecord),
                                        DiffLabel(databaseName, storedRecord)));
     return {"Configuration of " + task.TargetIp + " changed", "text/plain; charset=UTF-8", WithCrLf(body)};
-}
-
-ChangeReport MailBackupChanges(const ATTask &task, const TaskRunReport &report, const TaskRunEnvironment &env)
-{
-    // The run stored into this database, so its file name ends in ".db".
-    const QByteArray databaseName = report.database.chopped(3);
-    const BackupChanges changes = CompareWithPreviousBackup(env.programFolder, QString::fromUtf8(databaseName),
-                                                            report.stored->rowId, env.diffIgnoreFallbackFolder);
-    ChangeReport result;
-    result.compared = QDateTime::currentDateTime();
-    result.outcome = changes.outcome;
-    result.previousRecord = changes.previousRecord;
-    result.added = changes.diff.added;
-    result.removed = changes.diff.removed;
-    result.failure = changes.failure;
-    if (changes.outcome == BackupChanges::Outcome::Changed) {
-        const QDateTime composed = QDateTime::currentDateTime();
-        const TaskMailContent content =
-            ChangeMailContent(task, databaseName, changes.previousRecord, report.recordName, changes.diff);
-        result.mail = MailAttempt{composed, SendTaskMail(task, content, composed, env.smtpLimits)};
-    }
-    return result;
 }

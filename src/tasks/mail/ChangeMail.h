@@ -3,8 +3,6 @@
 #include "changes/ConfigDiff.h"
 #include "tasks/model/ATTask.h"
 #include "tasks/mail/TaskMail.h"
-#include "tasks/runs/TaskRunEnvironment.h"
-#include "tasks/runs/TaskRunReport.h"
 
 #include <QByteArray>
 
@@ -20,10 +18,3 @@ QByteArray ChangeCountsText(int added, int removed);
 TaskMailContent ChangeMailContent(const ATTask &task, const QByteArray &databaseName,
                                   const QByteArray &previousRecord, const QByteArray &storedRecord,
                                   const ConfigDiff &diff);
-
-// For a run that stored its backup: compares the backup with the previous
-// one of its device in its database (DiffIgnore.txt from the environment's
-// program folder, else its fallback folder) and mails the difference when
-// there is one. A mail that fails is only reported; the backup stays stored.
-// Never throws.
-ChangeReport MailBackupChanges(const ATTask &task, const TaskRunReport &report, const TaskRunEnvironment &env);

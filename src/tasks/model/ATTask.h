@@ -19,8 +19,9 @@ struct ATTask {
     QByteArray LoopMinutes;
     bool UseTelnet = true;
     QByteArray TargetIp;
-    // The SSH login the wizard held when the task was confirmed; kept in memory
-    // only, like the task itself, so defining another task cannot change it.
+    // The SSH login the wizard held when the task was confirmed, so defining
+    // another task cannot change it. A task file keeps it with the task
+    // (SshUser, SshPassword), which is why such a file must be private.
     QByteArray SshUser;
     QByteArray SshPassword;
     bool SendAlarm = false;

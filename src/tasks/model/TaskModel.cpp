@@ -120,7 +120,6 @@ ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, int *confirmed)
         ++index;
     Schedule(index, task);
     taskFiles_[index].clear();
-    // Counted last: a run thread that sees the slot held finds the task complete.
     held_[index] = true;
     if (index == confirmedCount_)
         confirmedCount_ = index + 1;
@@ -179,6 +178,12 @@ const ATCommand &TaskModel::Dialogue(int index) const
     return *CommandTable[index];
 }
 
+TaskSpec TaskModel::Spec(int index) const
+{
+    CheckConfirmed(index);
+    return TaskSpec{index + 1, *TaskTable[index], *CommandTable[index], taskFiles_[index]};
+}
+
 QString TaskModel::TaskFile(int index) const
 {
     CheckConfirmed(index);
@@ -194,7 +199,7 @@ void TaskModel::SetTaskFile(int index, const QString &path)
 TaskState TaskModel::State(int index) const
 {
     CheckConfirmed(index);
-    return runThreads_[index] > 0 || RunSlotHeld(index) ? TaskState::Running : schedule_[index];
+    return runThreads_[index] > 0 ? TaskState::Running : schedule_[index];
 }
 
 bool TaskModel::TaskTimerActive(int index) const
@@ -250,62 +255,6 @@ void TaskModel::RunThreadEnded(int index)
     CheckConfirmed(index);
     --runThreads_[index];
     emit TaskStateChanged(index);
-}
-
-void TaskModel::RequestStopTaskTimer(int index)
-{
-    CheckConfirmed(index);
-    // The run is still counted when this arrives (its end is posted later), so
-    // the slot holds the same task.
-    QMetaObject::invokeMethod(
-        this, [this, index] { EndSchedule(index, ScheduleEnd::RunFailed); }, Qt::QueuedConnection);
-}
-
-TelnetPara *TaskModel::StartTelnetRun(int index)
-{
-    CheckConfirmed(index);
-    const std::lock_guard lock(runSlotsLock_);
-    if (TelnetParaTable[index])
-        return nullptr;
-    TelnetParaTable[index] = std::make_unique<TelnetPara>();
-    return TelnetParaTable[index].get();
-}
-
-TelnetPara *TaskModel::TelnetRun(int index)
-{
-    CheckConfirmed(index);
-    const std::lock_guard lock(runSlotsLock_);
-    return TelnetParaTable[index].get();
-}
-
-void TaskModel::EndTelnetRun(int index)
-{
-    CheckConfirmed(index);
-    const std::lock_guard lock(runSlotsLock_);
-    TelnetParaTable[index].reset();
-}
-
-bool TaskModel::BeginSshRun(int index)
-{
-    CheckConfirmed(index);
-    const std::lock_guard lock(runSlotsLock_);
-    if (sshRunActive_[index])
-        return false;
-    sshRunActive_[index] = true;
-    return true;
-}
-
-void TaskModel::EndSshRun(int index)
-{
-    CheckConfirmed(index);
-    const std::lock_guard lock(runSlotsLock_);
-    sshRunActive_[index] = false;
-}
-
-bool TaskModel::RunSlotHeld(int index) const
-{
-    const std::lock_guard lock(runSlotsLock_);
-    return TelnetParaTable[index] || sshRunActive_[index];
 }
 
 void TaskModel::CheckConfirmed(int index) const

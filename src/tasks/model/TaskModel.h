@@ -2,16 +2,14 @@
 
 #include "tasks/model/ATCommand.h"
 #include "tasks/model/ATTask.h"
-#include "tasks/model/TelnetPara.h"
+#include "tasks/model/TaskSpec.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 class QTimer;
 
@@ -46,16 +44,13 @@ QString FirstRunText(const ATTask &task);
 // Why a task cannot be edited or deleted now.
 QString TaskRunningText();
 
-// The automatic tasks of one program run: the task, dialogue and Telnet run
-// tables and the schedule timers, each indexed by task number minus one.
-// Slots below TaskCount have held a task; Holds says which still do, as a
-// deleted task frees its slot for the next one confirmed. A task and its
-// dialogue are only read while the slot holds them, by run threads too, and
-// they are replaced or deleted only while no run of theirs is under way: a
-// run thread is counted (RunThreadStarted) before it starts and until it has
-// been joined, so no thread ever reads a task that is gone. Everything else
-// belongs to the GUI thread, except the Telnet run slots, which a run frees
-// from its own thread.
+// The automatic tasks of one program run: the task and dialogue tables and the
+// schedule timers, each indexed by task number minus one, and the dialogue
+// being recorded. Slots below TaskCount have held a task; Holds says which
+// still do, as a deleted task frees its slot for the next one confirmed. A
+// task is replaced or deleted only while no run of it is under way: a run
+// thread is counted (RunThreadStarted) before it starts and until it has been
+// joined. GUI thread only: a run reads the copy Spec makes as it starts.
 class TaskModel : public QObject {
     Q_OBJECT
 public:
@@ -105,13 +100,14 @@ public:
     // A confirmed task and its dialogue; std::out_of_range for any other index.
     const ATTask &Task(int index) const;
     const ATCommand &Dialogue(int index) const;
+    // A copy of all a run of the task reads: its task, dialogue and task file.
+    TaskSpec Spec(int index) const;
 
-    // GUI thread: the file in which the task lasts; empty when it has none
-    // (writing it failed), so it ends with the program.
+    // The file in which the task lasts; empty when it has none (writing it
+    // failed), so it ends with the program.
     QString TaskFile(int index) const;
     void SetTaskFile(int index, const QString &path);
 
-    // GUI thread from here to RequestStopTaskTimer.
     TaskState State(int index) const;
     // Whether the task's schedule can still start it: its timer ticks until
     // the schedule ends, and a stopped timer never restarts.
@@ -121,27 +117,13 @@ public:
     // canceled task whose last run fails stays canceled).
     void EndSchedule(int index, ScheduleEnd why);
     // The next start of a looping task, shown as DateText and TimeText make
-    // them of the moment in its own zone. No run reads them.
+    // them of the moment in its own zone.
     void SetNextStart(int index, const QDateTime &moment);
-    // A run thread of the scheduler starts for the task, or has ended: the
-    // task is running from before its run claims the run slot until after it
-    // gave the slot back and said whether it failed.
+    // A run thread of the scheduler starts for the task, or has been joined:
+    // the task is running from before its run claims its run slot until after
+    // the scheduler applied the run's report.
     void RunThreadStarted(int index);
     void RunThreadEnded(int index);
-    // Any thread: the task's run failed, so its schedule ends as failed
-    // (EndSchedule on the model's own thread, without waiting for it).
-    void RequestStopTaskTimer(int index);
-
-    // One run per task: a fresh state in the task's slot, or null while a run
-    // of the task still holds the slot.
-    TelnetPara *StartTelnetRun(int index);
-    // The state of the task's active run; null when none is active.
-    TelnetPara *TelnetRun(int index);
-    // Frees the run's state and empties the slot; called by the run as it ends.
-    void EndTelnetRun(int index);
-    // One SSH run per task: false while an earlier run of the task is under way.
-    bool BeginSshRun(int index);
-    void EndSshRun(int index);
 
 signals:
     void ScheduleTimerFired(int taskIndex);
@@ -153,7 +135,6 @@ signals:
 
 private:
     void CheckConfirmed(int index) const;
-    bool RunSlotHeld(int index) const;
     void Schedule(int index, const ATTask &task);
     bool RoomForDialogue() const;
 
@@ -163,16 +144,10 @@ private:
     std::array<QString, Capacity> taskFiles_;
     std::array<std::unique_ptr<ATTask>, Capacity> TaskTable;
     std::array<std::unique_ptr<ATCommand>, Capacity> CommandTable;
-    std::array<std::unique_ptr<TelnetPara>, Capacity> TelnetParaTable;
     std::array<std::unique_ptr<QTimer>, Capacity> TaskTimers;
-    // Read by run threads through Task and Dialogue while the GUI thread
-    // confirms; a run thread reads only its own task's slot.
-    std::atomic<int> confirmedCount_ = 0;
-    std::array<std::atomic<bool>, Capacity> held_{};
-    std::array<bool, Capacity> sshRunActive_{};
-    // GUI thread only, like the timers. What the schedule says: never Running.
+    int confirmedCount_ = 0;
+    std::array<bool, Capacity> held_{};
+    // What the schedule says: never Running.
     std::array<TaskState, Capacity> schedule_{};
     std::array<int, Capacity> runThreads_{};
-    // Guards the Telnet run slots and the SSH run flags, which run threads change.
-    mutable std::mutex runSlotsLock_;
 };

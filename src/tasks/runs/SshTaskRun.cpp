@@ -345,18 +345,18 @@ bool PrepareSshLibraryForRun()
     return SshRunLoggedIn || InitSshLibrary();
 }
 
-TaskRunReport RunSshTask(const TaskModel &model, int index, const TaskRunEnvironment &env, const SshRunLimits &limits)
+TaskRunReport RunSshTask(const TaskSpec &spec, const TaskRunEnvironment &env, const SshRunLimits &limits)
 {
     TaskRunReport report;
     report.started = QDateTime::currentDateTime();
-    const ATTask &task = model.Task(index);
-    report.taskNumber = index + 1;
+    const ATTask &task = spec.task;
+    report.taskNumber = spec.taskNumber;
     report.telnet = false;
     report.target = task.TargetIp;
     report.recordName = BackupRecordName(report.started);
     report.database = task.DbFileName;
     try {
-        RunDialogue(task, model.Dialogue(index), env, limits, report);
+        RunDialogue(task, spec.dialogue, env, limits, report);
     } catch (const RunEnded &ended) {
         report.failure = ended.failure;
         return report;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tasks/model/TaskSpec.h"
 #include "tasks/runs/DeviceCapture.h"
-#include "tasks/model/TaskModel.h"
 #include "tasks/runs/TaskRunEnvironment.h"
 #include "tasks/runs/TaskRunReport.h"
 
@@ -33,7 +33,7 @@ void WaitForSocket(int socket, LIBSSH2_SESSION *session, std::chrono::millisecon
 // the run must not start then.
 bool PrepareSshLibraryForRun();
 
-// One run of the confirmed SSH task at `index`, on the calling thread. Logs in
+// One run of the SSH task `spec`, on the calling thread. Logs in
 // to the task's target with the task's SSH user and password, checking the
 // host key against the program folder's known_hosts (a new key is kept, a
 // changed one ends the run); runs each dialogue line whose expect string is in
@@ -44,5 +44,4 @@ bool PrepareSshLibraryForRun();
 // limits.captureBytes or a stop that env.stop requests ends the run as a
 // failed connect does: nothing is stored. Shows nothing and leaves the task's
 // schedule alone: the report tells what happened.
-TaskRunReport RunSshTask(const TaskModel &model, int index, const TaskRunEnvironment &env,
-                         const SshRunLimits &limits = {});
+TaskRunReport RunSshTask(const TaskSpec &spec, const TaskRunEnvironment &env, const SshRunLimits &limits = {});

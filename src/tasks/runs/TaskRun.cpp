@@ -1,28 +1,28 @@
 #include "tasks/runs/TaskRun.h"
 
 #include "tasks/mail/AlarmMail.h"
-#include "tasks/mail/ChangeMail.h"
+#include "tasks/runs/MailBackupChanges.h"
 #include "tasks/runs/TaskFileLock.h"
 #include "tasks/runs/TaskRunLog.h"
 
 #include <QDebug>
-#include <QScopeGuard>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
 const QString SshInitFailedText = QStringLiteral("SSH initialization failed!");
 
 // The report of a start that ran no dialogue.
-TaskRunReport NotRun(const ATTask &task, int index, const QString &why)
+TaskRunReport NotRun(const TaskSpec &spec, const QString &why)
 {
     TaskRunReport report;
     report.started = QDateTime::currentDateTime();
-    report.taskNumber = index + 1;
-    report.telnet = task.UseTelnet;
-    report.target = task.TargetIp;
-    report.database = task.DbFileName;
+    report.taskNumber = spec.taskNumber;
+    report.telnet = spec.task.UseTelnet;
+    report.target = spec.task.TargetIp;
+    report.database = spec.task.DbFileName;
     report.failure = why;
     return report;
 }
@@ -30,24 +30,25 @@ TaskRunReport NotRun(const ATTask &task, int index, const QString &why)
 // A runner that throws still leaves a report, and a line in the log, behind
 // instead of ending the program from a run thread.
 template <typename Runner>
-TaskRunReport Reported(const ATTask &task, int index, Runner run)
+TaskRunReport Reported(const TaskSpec &spec, Runner run)
 {
     try {
         return run();
     } catch (const std::exception &error) {
-        return NotRun(task, index, QStringLiteral("the run ended with an error: ") + QString::fromUtf8(error.what()));
+        return NotRun(spec, QStringLiteral("the run ended with an error: ") + QString::fromUtf8(error.what()));
     }
 }
 
-TaskRunReport RunSsh(TaskModel &model, int index, const TaskRunEnvironment &env, const SshRunLimits &limits)
+TaskRunReport RunSsh(const TaskSpec &spec, const TaskRunEnvironment &env, const SshRunLimits &limits)
 {
     if (!PrepareSshLibraryForRun()) {
         if (env.showMessage)
             env.showMessage(SshInitFailedText);
-        model.RequestStopTaskTimer(index);
-        return NotRun(model.Task(index), index, SshInitFailedText);
+        TaskRunReport report = NotRun(spec, SshInitFailedText);
+        report.endsSchedule = true;
+        return report;
     }
-    return Reported(model.Task(index), index, [&] { return RunSshTask(model, index, env, limits); });
+    return Reported(spec, [&] { return RunSshTask(spec, env, limits); });
 }
 
 void WriteLog(const TaskRunEnvironment &env, const QByteArray &lines)
@@ -60,47 +61,35 @@ void WriteLog(const TaskRunEnvironment &env, const QByteArray &lines)
         env.showMessage(*failure);
 }
 
-TaskRunReport Refused(const TaskModel &model, int index, const TaskRunEnvironment &env, const QString &why)
+TaskRunReport Refused(const TaskSpec &spec, const TaskRunEnvironment &env, const QString &why)
 {
-    TaskRunReport refused = NotRun(model.Task(index), index, why);
+    TaskRunReport refused = NotRun(spec, why);
     refused.refused = true;
-    refused.taskFile = env.taskFile.toUtf8();
+    refused.taskFile = spec.taskFile.toUtf8();
     WriteLog(env, StartRefusedLogLine(refused));
     return refused;
 }
 
 }  // namespace
 
-TaskRunReport RunTaskFileTask(TaskModel &model, int index, const TaskRunEnvironment &env)
+TaskRunReport RunTask(const TaskSpec &spec, TaskRunSlot slot, const TaskRunEnvironment &env,
+                      const TaskRunLimits &limits)
 {
-    const TaskFileLock lock(env.taskFile);
-    if (!lock.held())
-        return Refused(model, index, env, lock.failure());
-    return RunTask(model, index, env);
-}
-
-TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env)
-{
-    return RunTask(model, index, env, TaskRunLimits{});
-}
-
-TaskRunReport RunTask(TaskModel &model, int index, const TaskRunEnvironment &env, const TaskRunLimits &limits)
-{
-    const ATTask &task = model.Task(index);
-    const bool started = task.UseTelnet ? model.StartTelnetRun(index) != nullptr : model.BeginSshRun(index);
-    if (!started)
-        return Refused(model, index, env, QStringLiteral("the previous run of the task is still under way"));
-    // The run slot claimed above is given back however the run ends.
-    const auto release = qScopeGuard([&model, index, telnet = task.UseTelnet] {
-        if (telnet)
-            model.EndTelnetRun(index);
-        else
-            model.EndSshRun(index);
-    });
-    TaskRunReport report =
-        task.UseTelnet ? Reported(task, index, [&] { return RunTelnetTask(model, index, env, limits.telnet); })
-                       : RunSsh(model, index, env, limits.ssh);
-    report.taskFile = env.taskFile.toUtf8();
+    if (!slot.held())
+        return Refused(spec, env, QStringLiteral("the previous run of the task is still under way"));
+    // A task kept in a task file may be run by cron's run-tasks at the same
+    // moment as by the window's scheduler: the file's lock keeps the two apart.
+    std::optional<TaskFileLock> fileLock;
+    if (!spec.taskFile.isEmpty()) {
+        fileLock.emplace(spec.taskFile);
+        if (!fileLock->held())
+            return Refused(spec, env, fileLock->failure());
+    }
+    const ATTask &task = spec.task;
+    TaskRunReport report = task.UseTelnet
+                               ? Reported(spec, [&] { return RunTelnetTask(spec, env, limits.telnet); })
+                               : RunSsh(spec, env, limits.ssh);
+    report.taskFile = spec.taskFile.toUtf8();
     // Mails go only once the device is done with: none can hold up or cut its reading.
     if (!env.stop.stop_requested()) {
         if (task.SendAlarm && !task.AlarmKeyword.isEmpty() && report.capture.contains(task.AlarmKeyword))

@@ -8,18 +8,15 @@
 #include <functional>
 #include <stop_token>
 
-// What a run needs beyond its task: where the program's files are, the device
-// ports (fixed in the program, changed only by tests) and how to tell the user.
+// What a run needs beyond its task (TaskSpec): where the program's files are,
+// the device ports (fixed in the program, changed only by tests) and how to
+// tell the user.
 struct TaskRunEnvironment {
     // ConfDB/ with the task's database, and the store known_hosts.
     QString programFolder;
     // Where DiffIgnore.txt is looked for when programFolder has none (the
     // command line's --folder names another folder); empty: nowhere else.
     QString diffIgnoreFallbackFolder;
-    // The task file after which the run log names its runs: the command
-    // line's, or the one a task of the window lasts in; empty for a numbered
-    // task of the window without one.
-    QString taskFile;
     uint16_t telnetPort = 23;
     uint16_t sshPort = 22;
     SmtpLimits smtpLimits;

@@ -45,6 +45,9 @@ struct TaskRunReport {
     QString failure;
     // The start was refused and nothing ran (`failure` says why).
     bool refused = false;
+    // The task's schedule is to end as failed (a Telnet run that failed, or
+    // SSH could not be set up): the scheduler ends it on the GUI thread.
+    bool endsSchedule = false;
     // No close and no prompt ended the capture: the device fell silent for
     // this many seconds after the last line. 0: something else ended it.
     int endedBySilenceSeconds = 0;

@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -57,13 +56,19 @@ std::chrono::milliseconds Seconds(int seconds)
     return std::chrono::seconds(std::max(seconds, 1));
 }
 
+// Where the dialogue of one run stands.
+struct TelnetPara {
+    int32_t LineIndex = 0;  // the dialogue line whose expect string is awaited
+    QByteArray BackupText;  // everything received, in arrival order
+    bool Connected = false;
+};
+
 // One run. The run's thread connects, watches the clock and finishes; the
 // client's receiving thread plays the dialogue in OnTelnetData. Both meet
 // under lock_, which guards the run's TelnetPara and everything after it.
 class TelnetTaskRun {
 public:
-    TelnetTaskRun(TaskModel &model, int index, TelnetPara &para, const TaskRunEnvironment &env,
-                  const TelnetRunLimits &limits);
+    TelnetTaskRun(const TaskSpec &spec, const TaskRunEnvironment &env, const TelnetRunLimits &limits);
 
     TaskRunReport Run();
 
@@ -81,8 +86,7 @@ private:
     void End(Phase phase, const QString &failure = {});
     qsizetype BytesReceived() const { return para_.BackupText.size() + nulBytesDropped_; }
 
-    TaskModel &model_;
-    const int index_;
+    const int taskNumber_;
     const ATTask &task_;
     const ATCommand &dialogue_;
     const int lineCount_;
@@ -96,7 +100,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable_any changed_;
-    TelnetPara &para_;
+    TelnetPara para_;
     Phase phase_;
     QString failure_;
     QDateTime endedAt_;
@@ -117,12 +121,10 @@ private:
     TelnetClient client_;
 };
 
-TelnetTaskRun::TelnetTaskRun(TaskModel &model, int index, TelnetPara &para, const TaskRunEnvironment &env,
-                             const TelnetRunLimits &limits)
-    : model_(model),
-      index_(index),
-      task_(model.Task(index)),
-      dialogue_(model.Dialogue(index)),
+TelnetTaskRun::TelnetTaskRun(const TaskSpec &spec, const TaskRunEnvironment &env, const TelnetRunLimits &limits)
+    : taskNumber_(spec.taskNumber),
+      task_(spec.task),
+      dialogue_(spec.dialogue),
       lineCount_(std::clamp(dialogue_.ExpectCount, 0, ATCommand::Capacity)),
       lastPrompt_(LastPrompt(dialogue_, lineCount_)),
       env_(env),
@@ -131,7 +133,6 @@ TelnetTaskRun::TelnetTaskRun(TaskModel &model, int index, TelnetPara &para, cons
       quietLimit_(Seconds(task_.QuietSeconds)),
       started_(QDateTime::currentDateTime()),
       cutAt_(Clock::now() + limits.overall),
-      para_(para),
       phase_(lineCount_ > 0 ? Phase::AwaitingLine : Phase::Capturing),
       client_([this](const QByteArray &chunk, std::stop_token stopping) { OnTelnetData(chunk, stopping); },
               limits.connect, [this](int error) { OnConnectionEnded(error); })
@@ -224,7 +225,7 @@ TaskRunReport TelnetTaskRun::Finish()
 {
     TaskRunReport report;
     report.started = started_;
-    report.taskNumber = index_ + 1;
+    report.taskNumber = taskNumber_;
     report.telnet = true;
     report.target = task_.TargetIp;
     report.database = task_.RunOnly ? QByteArray() : task_.DbFileName;
@@ -248,7 +249,7 @@ TaskRunReport TelnetTaskRun::Finish()
             return report;
         if (env_.showMessage)
             env_.showMessage(QString::fromLatin1(FailedRunText));
-        model_.RequestStopTaskTimer(index_);
+        report.endsSchedule = true;
     } else if (!task_.RunOnly) {
         report.recordName = BackupRecordName(endedAt);
         report.stored = StoreBackupRecord(env_.programFolder, task_, report.recordName, report.capture);
@@ -352,10 +353,7 @@ void TelnetTaskRun::End(Phase phase, const QString &failure)
 
 }  // namespace
 
-TaskRunReport RunTelnetTask(TaskModel &model, int index, const TaskRunEnvironment &env, const TelnetRunLimits &limits)
+TaskRunReport RunTelnetTask(const TaskSpec &spec, const TaskRunEnvironment &env, const TelnetRunLimits &limits)
 {
-    TelnetPara *para = model.TelnetRun(index);
-    if (!para)
-        throw std::logic_error("RunTelnetTask: the task's run state was not made first (StartTelnetRun)");
-    return TelnetTaskRun(model, index, *para, env, limits).Run();
+    return TelnetTaskRun(spec, env, limits).Run();
 }

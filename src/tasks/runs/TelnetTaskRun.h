@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tasks/model/TaskSpec.h"
 #include "tasks/runs/DeviceCapture.h"
-#include "tasks/model/TaskModel.h"
 #include "tasks/runs/TaskRunEnvironment.h"
 #include "tasks/runs/TaskRunReport.h"
 
@@ -24,7 +24,7 @@ struct TelnetRunLimits {
     std::chrono::milliseconds releaseWait{1'000};
 };
 
-// One run of the Telnet task at `index`, on the calling thread (the run's own):
+// One run of the Telnet task `spec`, on the calling thread (the run's own):
 // connects to the task's target and plays the dialogue as the device's data
 // arrives on the client's receiving thread. Each line waits up to the task's
 // LineSeconds for its expect string. After the last line the capture ends when
@@ -35,10 +35,8 @@ struct TelnetRunLimits {
 // a flood beyond limits.captureBytes or a run beyond limits.overall fails the
 // run: nothing is stored.
 //
-// Precondition: model.StartTelnetRun(index) gave the run its fresh state; the
-// caller frees it (EndTelnetRun) once the run has returned. A failed run hands
-// the message "Target host can not be reached or input wrong commands!" to
-// env.showMessage (if set) and asks the model to stop the task's schedule,
-// waiting for neither. A run that env.stop interrupts does neither.
-TaskRunReport RunTelnetTask(TaskModel &model, int index, const TaskRunEnvironment &env,
-                            const TelnetRunLimits &limits = {});
+// A failed run hands the message "Target host can not be reached or input
+// wrong commands!" to env.showMessage (if set), without waiting, and its
+// report asks for the task's schedule to end (endsSchedule). A run that
+// env.stop interrupts does neither.
+TaskRunReport RunTelnetTask(const TaskSpec &spec, const TaskRunEnvironment &env, const TelnetRunLimits &limits = {});

@@ -3,10 +3,9 @@
 #include "confdb/BackupDatabase.h"
 #include "confdb/DatabaseFolder.h"
 #include "net/DeviceTarget.h"
-#include "net/MailAddress.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/StartMoments.h"
-#include "tasks/files/TaskFile.h"
+#include "tasks/files/TaskValidator.h"
 #include "tasks/lasting/LastingTasks.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/ui/InteractionControl.h"
@@ -36,7 +35,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -561,11 +559,11 @@ std::optional<QString> TAutoBkForm::TakeTarget(ATTask &task) const
     const QByteArray typed = Bytes(*Target);
     // A host name may take up to the lookup limit to resolve.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto resolved = ResolveDeviceTarget(typed);
+    const Expected<QByteArray> target = TaskTarget(typed, task.UseTelnet);
     QApplication::restoreOverrideCursor();
-    if (const QString *refusal = std::get_if<QString>(&resolved))
-        return TargetRefusalMessage(QStringLiteral("Target ip error or null!"), typed, *refusal);
-    task.TargetIp = std::get<DeviceTarget>(resolved).text(task.UseTelnet ? TelnetDefaultPort : SshDefaultPort);
+    if (!target)
+        return TargetRefusalMessage(QStringLiteral("Target ip error or null!"), typed, target.error());
+    task.TargetIp = *target;
     return std::nullopt;
 }
 
@@ -575,40 +573,33 @@ std::optional<QString> TAutoBkForm::TakeMail(ATTask &task) const
     task.MailChanges = MailsChanges();
     if (!task.SendAlarm && !task.MailChanges)
         return std::nullopt;
-    const auto filled = [](const QByteArray &text) { return !text.isEmpty(); };
-    // The SMTP commands end at '>' or a blank: an address with one would add
-    // recipients or parameters of its own.
-    const auto mailboxes = [](const QByteArray &text) { return ParseMailAddressList(text).has_value(); };
-    const auto mailbox = [](const QByteArray &text) { return ParseMailAddress(text).has_value(); };
+    // Each mail field's edit, and what is said when the field is wrong.
     const struct {
-        QLineEdit *field;
-        QByteArray ATTask::*value;
-        bool (*valid)(const QByteArray &);
+        MailField field;
+        QLineEdit *edit;
         QString failure;
     } mailFields[] = {
-        {KWEdit, &ATTask::AlarmKeyword, filled, QStringLiteral("Keyword null or error!")},
-        {MailEdit, &ATTask::AdminEmail, mailboxes, QStringLiteral("Mail recipient null or error!")},
-        {UserEdit, &ATTask::SmtpUser, filled, QStringLiteral("Username null or error!")},
-        {PWEdit, &ATTask::SmtpPassword, filled, QStringLiteral("Password null or error!")},
-        {SenderEdit, &ATTask::MailSender, mailbox, QStringLiteral("Mail sender null or error!")},
-        {SMTPEdit, &ATTask::SmtpServer, filled, QStringLiteral("SMTP Server null or error!")},
+        {MailField::AlarmKeyword, KWEdit, QStringLiteral("Keyword null or error!")},
+        {MailField::Recipients, MailEdit, QStringLiteral("Mail recipient null or error!")},
+        {MailField::SmtpUser, UserEdit, QStringLiteral("Username null or error!")},
+        {MailField::SmtpPassword, PWEdit, QStringLiteral("Password null or error!")},
+        {MailField::Sender, SenderEdit, QStringLiteral("Mail sender null or error!")},
+        {MailField::SmtpServer, SMTPEdit, QStringLiteral("SMTP Server null or error!")},
     };
-    for (const auto &mailField : mailFields) {
-        if (mailField.field == KWEdit && !task.SendAlarm)
-            continue;
-        const QByteArray value = Bytes(*mailField.field);
-        if (!mailField.valid(value))
-            return mailField.failure;
-        task.*mailField.value = value;
-    }
+    for (const auto &mailField : mailFields)
+        if (mailField.field != MailField::AlarmKeyword || task.SendAlarm)
+            task.*MailFieldValue(mailField.field) = Bytes(*mailField.edit);
+    if (const std::optional<MailFieldProblem> problem = CheckMailFields(task))
+        for (const auto &mailField : mailFields)
+            if (mailField.field == problem->field)
+                return mailField.failure;
     task.SmtpPort = static_cast<uint16_t>(SmtpPortEdit->value());
     task.MailSecurity = ChosenSecurity(*SecuritySelect);
-    if (task.MailSecurity != SmtpSecurity::None) {
+    if (task.MailSecurity == SmtpSecurity::None)
+        task.PlainPassword = PlainPwdBox->isChecked();
+    else
         task.VerifyCertificate = VerifyCertBox->isChecked();
-        return std::nullopt;
-    }
-    task.PlainPassword = PlainPwdBox->isChecked();
-    if (!task.PlainPassword)
+    if (MailPasswordUnprotected(task))
         return QStringLiteral("The SMTP password would travel without encryption: choose STARTTLS or TLS, or tick "
                               "\"Send the password without encryption\".");
     return std::nullopt;

@@ -4,7 +4,7 @@
 #include "tasks/model/ATTask.h"
 #include "tasks/model/DateTimeText.h"
 #include "tasks/model/TaskModel.h"
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 #include "tasks/runs/TaskRunLog.h"
 #include "uikit/Choosers.h"
 #include "uikit/DialogPlacement.h"

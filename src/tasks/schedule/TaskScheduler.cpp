@@ -1,4 +1,4 @@
-#include "tasks/model/TaskScheduler.h"
+#include "tasks/schedule/TaskScheduler.h"
 
 #include "tasks/runs/TaskRun.h"
 
@@ -13,14 +13,9 @@ QDateTime TaskScheduler::CurrentMoment()
     return QDateTime::currentDateTime();
 }
 
-void TaskScheduler::RunTaskNow(TaskModel &model, int index, const TaskRunEnvironment &env)
+TaskRunReport TaskScheduler::RunTaskNow(const TaskSpec &spec, TaskRunSlot slot, const TaskRunEnvironment &env)
 {
-    // A task kept in a task file may be run by cron's run-tasks at the same
-    // moment: the file's lock keeps the two runs apart.
-    if (env.taskFile.isEmpty())
-        RunTask(model, index, env);
-    else
-        RunTaskFileTask(model, index, env);
+    return RunTask(spec, std::move(slot), env);
 }
 
 TaskScheduler::TaskScheduler(TaskModel &model, TaskRunEnvironment env, Clock clock, Runner runner, QObject *parent)
@@ -88,18 +83,19 @@ void TaskScheduler::ScheduleTick(int index)
 
 void TaskScheduler::StartTaskRun(int index)
 {
-    TaskRunEnvironment runEnv = env_;
-    runEnv.taskFile = model_.TaskFile(index);
+    TaskSpec spec = model_.Spec(index);
+    TaskRunSlot slot = runSlots_.Claim(spec.taskNumber);
     Run &run = runs_.emplace_back(index);
     model_.RunThreadStarted(index);
     ++runsUnderWay_;
     try {
-        run.thread = std::jthread([this, &run, env = runEnv, runner = runner_](std::stop_token stop) mutable {
+        run.thread = std::jthread([this, &run, spec = std::move(spec), slot = std::move(slot), env = env_,
+                                   runner = runner_](std::stop_token stop) mutable {
             env.stop = std::move(stop);
             try {
-                runner(model_, run.index, env);
+                run.report = runner(spec, std::move(slot), env);
             } catch (const std::exception &error) {
-                qWarning().noquote() << "The run of task" << run.index + 1 << "ended with an error:" << error.what();
+                qWarning().noquote() << "The run of task" << spec.taskNumber << "ended with an error:" << error.what();
             }
             --runsUnderWay_;
             run.ended = true;
@@ -122,9 +118,17 @@ void TaskScheduler::joinEndedRuns()
         }
         if (run->thread.joinable())
             run->thread.join();
+        if (run->report)
+            applyReport(run->index, *run->report);
         model_.RunThreadEnded(run->index);
         run = runs_.erase(run);
     }
+}
+
+void TaskScheduler::applyReport(int index, const TaskRunReport &report)
+{
+    if (report.endsSchedule)
+        model_.EndSchedule(index, ScheduleEnd::RunFailed);
 }
 
 void TaskScheduler::StopAllTaskTimers()

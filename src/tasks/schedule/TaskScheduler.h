@@ -2,7 +2,10 @@
 
 #include "tasks/model/StartMoments.h"
 #include "tasks/model/TaskModel.h"
+#include "tasks/model/TaskSpec.h"
 #include "tasks/runs/TaskRunEnvironment.h"
+#include "tasks/runs/TaskRunReport.h"
+#include "tasks/runs/TaskRunSlot.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <optional>
 #include <thread>
 
 // Starts the runs of the confirmed tasks when their start moments come, on the
@@ -27,16 +31,20 @@
 // The clock's moments carry the time zone whose wall clock the tasks' start
 // texts name (the program's: local time).
 //
-// The model must outlive the scheduler: runs read their task from it.
+// A run gets a copy of its task (TaskModel::Spec) and the task's run slot,
+// both taken on the GUI thread as it starts, and returns its report; the
+// scheduler applies the report to the model on the GUI thread once it has
+// joined the run's thread (a report that endsSchedule ends the schedule as
+// failed). The model must outlive the scheduler.
 class TaskScheduler : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     // What a run thread does: RunTask, unless a test says otherwise.
-    using Runner = std::function<void(TaskModel &model, int index, const TaskRunEnvironment &env)>;
+    using Runner = std::function<TaskRunReport(const TaskSpec &spec, TaskRunSlot slot, const TaskRunEnvironment &env)>;
 
     static QDateTime CurrentMoment();
-    static void RunTaskNow(TaskModel &model, int index, const TaskRunEnvironment &env);
+    static TaskRunReport RunTaskNow(const TaskSpec &spec, TaskRunSlot slot, const TaskRunEnvironment &env);
 
     // env.showMessage, when set, is called on the GUI thread: run threads hand
     // their messages over through queued calls without waiting. Each run gets
@@ -54,6 +62,9 @@ public:
     // A run of the task now, on a new thread. A task with a task file runs
     // under its file's name in the run log.
     void StartTaskRun(int index);
+    // The tasks' run slots: a start while the task's previous run holds its
+    // slot runs nothing.
+    TaskRunSlots &RunSlots() { return runSlots_; }
     // Program close: no run starts any more, and the runs still under way tell
     // nobody how they ended (the run log keeps it).
     void StopAllTaskTimers();
@@ -69,10 +80,13 @@ signals:
     void NextStartMoved(int taskIndex);
 
 private:
-    // A run thread; it says when it has ended, so that the GUI thread joins it.
+    // A run thread; it says when it has ended, so that the GUI thread joins it
+    // and applies its report.
     struct Run {
         explicit Run(int task) : index(task) {}
         const int index;
+        // Written by the run thread before `ended`; read after the join.
+        std::optional<TaskRunReport> report;
         std::atomic<bool> ended = false;
         std::jthread thread;
     };
@@ -85,11 +99,13 @@ private:
 
     void taskConfirmed(int index);
     void joinEndedRuns();
+    void applyReport(int index, const TaskRunReport &report);
 
     TaskModel &model_;
     TaskRunEnvironment env_;
     Clock clock_;
     Runner runner_;
+    TaskRunSlots runSlots_;
     std::array<Schedule, TaskModel::Capacity> schedules_;
     // GUI thread only; a run's entry stays until its thread is joined.
     std::list<Run> runs_;
