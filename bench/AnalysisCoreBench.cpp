@@ -35,16 +35,14 @@ struct BareRule {
 // The default template's rules, each expression compiled once.
 std::vector<BareRule> DefaultRules()
 {
-    ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
+    const KeywordRules read = ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
     std::vector<BareRule> rules;
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
+    for (const Keyword &keyword : read.KeywordTable()) {
         BareRule rule{keyword.Name, std::nullopt};
         if (!keyword.Expression.isEmpty())
             rule.expression.emplace(keyword.Expression.toStdWString(), boost::regex_constants::normal);
         rules.push_back(std::move(rule));
     }
-    ResetKeywordTable();
     return rules;
 }
 
@@ -75,15 +73,14 @@ BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetition
 void BM_ApplyKeywords(benchmark::State &state)
 {
     std::size_t highlights = 0;
+    const KeywordRules rules = ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
     for (auto _ : state) {
         state.PauseTiming();
-        ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
         TextDocument document(Configuration());
         state.ResumeTiming();
-        ApplyKeywords(document);
+        ApplyKeywords(rules, document);
         highlights = document.highlights().size();
     }
-    ResetKeywordTable();
     state.counters["lines_per_s"] = benchmark::Counter(ConfigLines, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["highlights"] = static_cast<double>(highlights);
 }

@@ -12,12 +12,9 @@
 // without one by its name), for one `grep -P` over the same text.
 inline std::string JoinedTemplateExpressions(const QString &templatePath)
 {
-    ReadScriptTemplate(templatePath);
+    const KeywordRules rules = ReadScriptTemplate(templatePath);
     QStringList alternatives;
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
+    for (const Keyword &keyword : rules.KeywordTable())
         alternatives << (keyword.Expression.isEmpty() ? QRegularExpression::escape(keyword.Name) : keyword.Expression);
-    }
-    ResetKeywordTable();
     return alternatives.join(u'|').toStdString();
 }

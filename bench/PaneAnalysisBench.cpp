@@ -29,8 +29,7 @@ const QString &Configuration()
 
 void RunDefaultTemplate(Document &document, Tree &tree)
 {
-    ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
-    RunAnalysis(document, tree, ModeCaption);
+    RunAnalysis(ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT)), document, tree, ModeCaption);
 }
 
 void BM_CoreRun(benchmark::State &state)

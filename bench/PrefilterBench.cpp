@@ -61,15 +61,14 @@ const std::string &ConfigurationFile()
 
 void RunApplyKeywords(benchmark::State &state, LineSelection selection)
 {
+    const KeywordRules rules = ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
     for (auto _ : state) {
         state.PauseTiming();
-        ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
         TextDocument document(Configuration());
         state.ResumeTiming();
-        ApplyKeywords(document, selection);
+        ApplyKeywords(rules, document, selection);
         benchmark::DoNotOptimize(document.highlights().size());
     }
-    ResetKeywordTable();
     state.counters["lines_per_s"] = benchmark::Counter(ConfigLines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -133,29 +132,30 @@ BENCHMARK(BM_GrepYardstick)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 void PrintLineSelection()
 {
-    ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
+    const KeywordRules rules = ReadScriptTemplate(QStringLiteral(TESSALY_DEFAULT_SCRIPT));
+    const int ruleCount = rules.KeywordCount();
     const TextDocument document(Configuration());
     std::vector<QString> lines;
     for (int i = 0; i < document.lineCount(); ++i)
         lines.push_back(document.line(i));
-    const LineCandidates candidates = LineCandidates::Prefiltered(lines, KeywordCount);
+    const LineCandidates candidates = LineCandidates::Prefiltered(lines, rules);
     long long pairs = 0;
     for (int i = 0; i < document.lineCount(); ++i)
         pairs += candidates.rulesOf(i).size();
-    const double all = static_cast<double>(lines.size()) * KeywordCount;
+    const double all = static_cast<double>(lines.size()) * ruleCount;
     std::printf("Default template over %d generated lines: %lld of %.0f (line, rule) pairs reach Boost (%.2f%%)\n",
                 ConfigLines, pairs, all, 100.0 * static_cast<double>(pairs) / all);
     int everyLine = 0;
-    for (int k = 0; k < KeywordCount; ++k) {
+    for (int k = 0; k < ruleCount; ++k) {
         const QString &reason = candidates.everyLineReasons()[static_cast<std::size_t>(k)];
         if (reason.isEmpty())
             continue;
         ++everyLine;
-        std::printf("  runs on every line: \"%s\" %s: %s\n", qPrintable(KeywordTable[k]->Name),
-                    qPrintable(KeywordTable[k]->Expression), qPrintable(reason));
+        const Keyword &keyword = rules.KeywordTable()[static_cast<std::size_t>(k)];
+        std::printf("  runs on every line: \"%s\" %s: %s\n", qPrintable(keyword.Name), qPrintable(keyword.Expression),
+                    qPrintable(reason));
     }
-    std::printf("%d of %d rules run on every line\n\n", everyLine, KeywordCount);
-    ResetKeywordTable();
+    std::printf("%d of %d rules run on every line\n\n", everyLine, ruleCount);
 }
 
 } // namespace

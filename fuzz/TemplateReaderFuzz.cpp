@@ -1,10 +1,9 @@
 // libFuzzer target for the script template reader and the analysis engine: any
 // template bytes either fail with an AnalysisError or give rules whose run over a
-// fixed configuration highlights only ranges inside one of its lines, leaves the
-// rule table empty and one statistics entry per rule read.
+// fixed configuration highlights only ranges inside one of its lines and gives
+// one result and one statistics entry per rule read.
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisError.h"
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextTree.h"
@@ -71,28 +70,28 @@ void CheckHighlights(const TextDocument &document)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     WriteTemplate(bytes, size);
+    KeywordRules read;
     try {
-        ReadScriptTemplate(TemplatePath());
+        read = ReadScriptTemplate(TemplatePath());
     } catch (const AnalysisError &) {
-        if (KeywordCount != 0)
-            std::abort();
         return 0;
     }
-    const int rules = KeywordCount;
-    if (rules < 0 || rules > KeywordCapacity)
+    const int rules = read.KeywordCount();
+    if (rules < 0 || rules > KeywordCapacity || static_cast<int>(read.KeywordTable().size()) != rules)
         std::abort();
 
     TextDocument document(Configuration);
     TextTree tree;
+    AnalysisResult result;
     try {
-        RunAnalysis(document, tree, QStringLiteral("Import Script Template"));
+        result = RunAnalysis(read, document, tree, QStringLiteral("Import Script Template"));
     } catch (const AnalysisError &) {
         CheckHighlights(document);
-        ResetKeywordTable();
         return 0;
     }
     CheckHighlights(document);
-    if (KeywordCount != 0 || StatCount != rules || tree.nodes().empty() || !tree.rootExpanded())
+    if (static_cast<int>(result.Matches.size()) != rules || result.StatCount() != rules || tree.nodes().empty()
+        || !tree.rootExpanded())
         std::abort();
     return 0;
 }

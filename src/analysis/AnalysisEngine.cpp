@@ -1,7 +1,6 @@
 #include "analysis/AnalysisEngine.h"
 
 #include "analysis/AnalysisError.h"
-#include "analysis/Keyword.h"
 #include "analysis/LineCandidates.h"
 
 #include <boost/regex.hpp>
@@ -78,12 +77,19 @@ private:
 
 } // namespace
 
-void ApplyKeywords(Document &document, LineSelection selection, const MatchObserver &onMatch)
+AnalysisResult ApplyKeywords(const KeywordRules &rules, Document &document, LineSelection selection,
+                             const MatchObserver &onMatch)
 {
+    const std::vector<Keyword> &table = rules.KeywordTable();
+    const int ruleCount = rules.KeywordCount();
     std::vector<CompiledExpression> expressions;
-    expressions.reserve(KeywordCount);
-    for (int k = 0; k < KeywordCount; ++k)
-        expressions.emplace_back(*KeywordTable[k]);
+    expressions.reserve(table.size());
+    for (const Keyword &keyword : table)
+        expressions.emplace_back(keyword);
+    AnalysisResult result;
+    result.Matches.resize(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k)
+        result.Matches[k].Name = table[k].Name;
 
     const HighlightBatch batch(document);
     const int lines = document.lineCount();
@@ -92,8 +98,8 @@ void ApplyKeywords(Document &document, LineSelection selection, const MatchObser
     for (int i = 0; i < lines; ++i)
         text.push_back(document.line(i));
     const LineCandidates candidates = selection == LineSelection::Prefiltered
-                                          ? LineCandidates::Prefiltered(text, KeywordCount)
-                                          : LineCandidates::EveryRule(lines, KeywordCount);
+                                          ? LineCandidates::Prefiltered(text, rules)
+                                          : LineCandidates::EveryRule(lines, ruleCount);
 
     WideLine wide;
     int lineStart = 0;
@@ -102,9 +108,9 @@ void ApplyKeywords(Document &document, LineSelection selection, const MatchObser
         wide.reset();
         // Only rules that can match the line meet it, still in table order.
         candidates.rulesOf(i).forEach([&](int k) {
-            Keyword &keyword = *KeywordTable[k];
+            const Keyword &keyword = table[static_cast<std::size_t>(k)];
             // The expression decides first, so the name is searched only in lines that match.
-            if (!keyword.Expression.isEmpty() && !expressions[k].matches(wide.of(line), i))
+            if (!keyword.Expression.isEmpty() && !expressions[static_cast<std::size_t>(k)].matches(wide.of(line), i))
                 return;
             // An empty name is never found in a line (indexOf would say 0).
             const qsizetype found = keyword.Name.isEmpty() ? -1 : line.indexOf(keyword.Name);
@@ -116,31 +122,35 @@ void ApplyKeywords(Document &document, LineSelection selection, const MatchObser
             if (found >= 0)
                 document.highlight(lineStart + static_cast<int>(found), static_cast<int>(keyword.Name.size()),
                                    keyword.Bold, keyword.Color);
+            KeywordMatches &matches = result.Matches[static_cast<std::size_t>(k)];
             // Past the collection's capacity lines are still counted, no longer kept.
-            if (keyword.Duplicate && keyword.MatchCount < Keyword::MaxDuplicateLines)
-                keyword.DuplicateLines[keyword.MatchCount] = line;
-            ++keyword.MatchCount;
+            if (keyword.Duplicate && matches.MatchCount < Keyword::MaxDuplicateLines)
+                matches.DuplicateLines.push_back(line);
+            ++matches.MatchCount;
             if (onMatch)
                 onMatch(k, i, found, found < 0 ? 0 : keyword.Name.size());
         });
         lineStart += static_cast<int>(line.size()) + 1;
     }
+
+    result.StatTable.reserve(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k)
+        result.StatTable.push_back(table[k].Sum ? StatEntry{table[k].Name, result.Matches[k].MatchCount} : StatEntry{});
+    return result;
 }
 
-void FillDocumentTree(const Document &document, Tree &tree, const QString &modeCaption)
+void FillDocumentTree(const Document &document, const AnalysisResult &result, Tree &tree, const QString &modeCaption)
 {
     if (document.isEmpty())
         return;
     tree.removeAllNodes();
     const Tree::NodeId root = tree.addRoot(modeCaption);
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
-        if (keyword.MatchCount == 0)
+    for (const KeywordMatches &matches : result.Matches) {
+        if (matches.MatchCount == 0)
             continue;
-        const Tree::NodeId node = tree.addChild(root, keyword.Name);
-        if (!keyword.Duplicate)
-            continue;
-        for (const QString &collected : keyword.DuplicateLines) {
+        const Tree::NodeId node = tree.addChild(root, matches.Name);
+        for (const QString &collected : matches.DuplicateLines) {
+            // An empty line collected ends the list, as an empty slot always did.
             if (collected.isEmpty())
                 break;
             tree.addChild(node, collected);
@@ -148,12 +158,11 @@ void FillDocumentTree(const Document &document, Tree &tree, const QString &modeC
     }
 }
 
-void RunAnalysis(Document &document, Tree &tree, const QString &modeCaption)
+AnalysisResult RunAnalysis(const KeywordRules &rules, Document &document, Tree &tree, const QString &modeCaption)
 {
-    ApplyKeywords(document);
-    FillDocumentTree(document, tree, modeCaption);
-    SnapshotStatistics();
-    ReleaseKeywords();
+    AnalysisResult result = ApplyKeywords(rules, document);
+    FillDocumentTree(document, result, tree, modeCaption);
     if (!document.isEmpty())
         tree.expandRoot();
+    return result;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "analysis/Keyword.h"
+#include "analysis/KeywordRules.h"
 
 #include <QString>
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// A set of rule indexes of KeywordTable.
+// A set of rule indexes of a rule set's KeywordTable.
 class RuleSet {
 public:
     void add(int rule) { words_[rule / 64] |= uint64_t{1} << (rule % 64); }
@@ -47,15 +49,19 @@ private:
     std::array<uint64_t, (KeywordCapacity + 63) / 64> words_{};
 };
 
-// For each line, the rules of the first `ruleCount` in KeywordTable that can
-// match it: a superset, never missing a pair the rule's own test would accept.
+// The prefilter of a rule set, compiled once for all the documents it meets;
+// null when the program is built without one.
+std::shared_ptr<const CompiledPrefilter> CompilePrefilter(const std::vector<Keyword> &rules);
+
+// For each line, the rules that can match it: a superset, never missing a pair
+// the rule's own test would accept.
 class LineCandidates {
 public:
     // Every rule on every line: the engine as it ran before any prefilter.
     static LineCandidates EveryRule(int lineCount, int ruleCount);
-    // One pass over `lines` for all rules; where that cannot be done safely the
-    // rule, or the line, gets every pair.
-    static LineCandidates Prefiltered(const std::vector<QString> &lines, int ruleCount);
+    // One pass over `lines` for all of `rules` with their compiled prefilter;
+    // where that cannot be done safely the rule, or the line, gets every pair.
+    static LineCandidates Prefiltered(const std::vector<QString> &lines, const KeywordRules &rules);
 
     const RuleSet &rulesOf(int line) const { return lines_[line]; }
     // Per rule: why it runs on every line, or empty when it is prefiltered.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,47 +130,71 @@ int OnMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
     return 0;
 }
 
-// The routes, databases and scratch of the last rules prefiltered on this
-// thread: an audit runs the same rules on record after record, and building
-// them costs as much as scanning a record.
-struct CompiledRules {
-    std::vector<std::pair<QString, QString>> rules;  // name and expression of each
-    std::vector<RuleRoute> routes;
-    Database databases[2];
-    Scratch scratch;
-    bool scratchMade = true;
-};
-
-const CompiledRules &Compiled(int ruleCount)
-{
-    thread_local CompiledRules compiled;
-    std::vector<std::pair<QString, QString>> rules;
-    for (int k = 0; k < ruleCount; ++k)
-        rules.emplace_back(KeywordTable[k]->Name, KeywordTable[k]->Expression);
-    if (rules == compiled.rules)
-        return compiled;
-    compiled.rules = std::move(rules);
-    compiled.routes.clear();
-    for (int k = 0; k < ruleCount; ++k)
-        compiled.routes.push_back(RouteRule(*KeywordTable[k]));
-    compiled.databases[0] = CompileRoutes(compiled.routes, Route::Literal);
-    compiled.databases[1] = CompileRoutes(compiled.routes, Route::Expression);
-    hs_scratch_t *scratch = compiled.scratch.release();
-    compiled.scratchMade = true;
-    for (const Database &database : compiled.databases) {
-        if (database && hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS)
-            compiled.scratchMade = false;
-    }
-    compiled.scratch.reset(scratch);
-    return compiled;
-}
-
 } // namespace
 
-LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, int ruleCount)
+// A rule set's routes and databases, built once, and the scratch space scans
+// need: one per scan running at a time, kept for the next scan.
+class CompiledPrefilter {
+public:
+    explicit CompiledPrefilter(const std::vector<Keyword> &rules)
+    {
+        for (const Keyword &keyword : rules)
+            routes.push_back(RouteRule(keyword));
+        databases[0] = CompileRoutes(routes, Route::Literal);
+        databases[1] = CompileRoutes(routes, Route::Expression);
+        hs_scratch_t *scratch = nullptr;
+        for (const Database &database : databases) {
+            if (database && hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS)
+                scratchMade = false;
+        }
+        pattern_.reset(scratch);
+    }
+
+    // A scratch space for one scan, or null when none could be made.
+    Scratch takeScratch() const
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            Scratch taken = std::move(spare_.back());
+            spare_.pop_back();
+            return taken;
+        }
+        hs_scratch_t *clone = nullptr;
+        if (!scratchMade || !pattern_ || hs_clone_scratch(pattern_.get(), &clone) != HS_SUCCESS)
+            return nullptr;
+        return Scratch(clone);
+    }
+
+    void returnScratch(Scratch scratch) const
+    {
+        if (!scratch)
+            return;
+        const std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(scratch));
+    }
+
+    std::vector<RuleRoute> routes;
+    Database databases[2];
+    bool scratchMade = true;
+
+private:
+    Scratch pattern_;  // cloned, never scanned with
+    mutable std::mutex mutex_;
+    mutable std::vector<Scratch> spare_;
+};
+
+std::shared_ptr<const CompiledPrefilter> CompilePrefilter(const std::vector<Keyword> &rules)
 {
-    const CompiledRules &compiled = Compiled(ruleCount);
-    const std::vector<RuleRoute> &routes = compiled.routes;
+    return std::make_shared<const CompiledPrefilter>(rules);
+}
+
+LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, const KeywordRules &rules)
+{
+    const int ruleCount = rules.KeywordCount();
+    const CompiledPrefilter *compiled = rules.Prefilter();
+    if (!compiled)
+        return EveryRule(static_cast<int>(lines.size()), ruleCount);
+    const std::vector<RuleRoute> &routes = compiled->routes;
 
     LineCandidates candidates;
     candidates.lines_.resize(lines.size());
@@ -205,14 +230,17 @@ LineCandidates LineCandidates::Prefiltered(const std::vector<QString> &lines, in
     // when and where it always was: on that line, in table order.
     candidates.lines_[0] = all;
 
-    bool scanned = compiled.scratchMade;
-    for (const Database &database : compiled.databases) {
+    Scratch scratch = compiled->takeScratch();
+    bool scanned = compiled->scratchMade;
+    for (const Database &database : compiled->databases) {
         ScanContext context{lineStarts, candidates.lines_};
         if (scanned && database)
-            scanned = hs_scan(database.get(), text.data(), static_cast<unsigned>(text.size()), 0,
-                              compiled.scratch.get(), OnMatch, &context)
-                      == HS_SUCCESS;
+            scanned = scratch
+                      && hs_scan(database.get(), text.data(), static_cast<unsigned>(text.size()), 0, scratch.get(),
+                                 OnMatch, &context)
+                             == HS_SUCCESS;
     }
+    compiled->returnScratch(std::move(scratch));
     if (!scanned) {
         for (int k = 0; k < ruleCount; ++k) {
             if (!everyLine.contains(k))

@@ -1,13 +1,11 @@
 #include "analysis/ScriptTemplate.h"
 
 #include "analysis/AnalysisError.h"
-#include "analysis/Keyword.h"
 #include "analysis/TextFile.h"
 
 #include <QStringList>
 
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -142,19 +140,15 @@ int32_t ParseColorValue(const QString &text)
     return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
-void ReadScriptTemplate(const QString &path)
+KeywordRules ReadScriptTemplate(const QString &path)
 {
-    ReadScriptTemplateText(ReadTextFile(path));
+    return ReadScriptTemplateText(ReadTextFile(path));
 }
 
-void ReadScriptTemplateText(const QString &text)
+KeywordRules ReadScriptTemplateText(const QString &text)
 {
     const QStringList lines = SplitTextLines(text);
-    ResetKeywordTable();
-
-    std::vector<std::unique_ptr<Keyword>> rules;
-    Keyword beyondCapacity;  // rules past the table are read for their errors, then dropped
-    int dropped = 0;
+    KeywordRules rules;
     // The body starts after the first line that begins with the start mark.
     qsizetype i = 0;
     for (; i < lines.size() && !IsTemplateStartLine(lines[i]); ++i) {}
@@ -164,24 +158,20 @@ void ReadScriptTemplateText(const QString &text)
         if (line.startsWith(CommentMark) || line.startsWith(FromMark) || line.startsWith(EndMark)) {
             ++i;
         } else if (IsKeywordLine(line)) {
-            Keyword *keyword = &beyondCapacity;
-            if (rules.size() < KeywordCapacity)
-                keyword = rules.emplace_back(NewKeyword()).get();
-            else
-                ++dropped;
-            keyword->Name = KeywordName(line);
+            // Rules past the table are read too, for their errors, then dropped.
+            Keyword keyword;
+            keyword.Name = KeywordName(line);
             ++i;
             for (int options = 0; options < MaxOptionLines && i < lines.size(); ++options, ++i) {
-                if (!ApplyOption(lines[i], *keyword))
+                if (!ApplyOption(lines[i], keyword))
                     break;
             }
+            rules.AppendKeyword(std::move(keyword));
         } else if (IsTemplateStopLine(line)) {
             break;
         } else {
             ++i;
         }
     }
-    for (auto &rule : rules)
-        AppendKeyword(std::move(rule));
-    DroppedKeywordCount = dropped;
+    return rules;
 }

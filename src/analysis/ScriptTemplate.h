@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/KeywordRules.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,13 +9,13 @@
 // The default template of a program folder.
 QString DefaultScriptPath(const QString &programFolder);
 
-// Reads the template at `path` into KeywordTable from slot 0.
-// An unreadable file throws AnalysisError and leaves the table as it was;
-// a bad "COLOR = " value throws AnalysisError and leaves the table empty.
-// Rules beyond the table's capacity are counted in DroppedKeywordCount.
-void ReadScriptTemplate(const QString &path);
+// Reads the rules of the template at `path`, in the order the template gives
+// them. An unreadable file or a bad "COLOR = " value throws AnalysisError.
+// Rules beyond the table's capacity are left out and counted in the rule
+// set's DroppedKeywordCount.
+KeywordRules ReadScriptTemplate(const QString &path);
 // The same from a template's decoded text.
-void ReadScriptTemplateText(const QString &text);
+KeywordRules ReadScriptTemplateText(const QString &text);
 
 // The integer syntax of a "COLOR = " value: leading blanks, a sign, decimal
 // digits or hexadecimal after "$", "x", "X", "0x" or "0X", nothing after.

@@ -2,17 +2,13 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisError.h"
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/TextDocument.h"
 #include "confdb/DatabaseFolder.h"
 #include "confdb/RecordSummaries.h"
 
 #include <algorithm>
-#include <exception>
-#include <future>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -49,36 +45,16 @@ std::vector<AuditedRecord> ChosenRecords(const AuditRequest &request)
     return records;
 }
 
-// Reads the template's rules into this thread's table.
-void ReadRules(const AuditTemplate &audited)
+// The template's rules as the analysis reads them.
+KeywordRules ReadRules(const AuditTemplate &audited)
 {
-    ReadScriptTemplateText(audited.text);
-    if (KeywordCount != static_cast<int>(audited.rules.size()))
+    KeywordRules rules = ReadScriptTemplateText(audited.text);
+    if (rules.KeywordCount() != static_cast<int>(audited.rules.size()))
         throw AnalysisError(QStringLiteral("The template's rules were read differently by the audit and the analysis"));
+    return rules;
 }
 
-// A worker's own rules, read once into its thread's table. The audit shows
-// counts only, so the rules collect no lines.
-class WorkerRules {
-public:
-    explicit WorkerRules(const AuditTemplate &audited)
-    {
-        ReadRules(audited);
-        for (int k = 0; k < KeywordCount; ++k)
-            KeywordTable[k]->Duplicate = false;
-    }
-    ~WorkerRules() { ReleaseKeywords(); }
-    WorkerRules(const WorkerRules &) = delete;
-    WorkerRules &operator=(const WorkerRules &) = delete;
-
-    void resetCounts()
-    {
-        for (int k = 0; k < KeywordCount; ++k)
-            KeywordTable[k]->MatchCount = 0;
-    }
-};
-
-void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, WorkerRules &rules,
+void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, const KeywordRules &rules,
                  AuditedRecord &record)
 {
     const LoadResult loaded = LoadConfigRecordById(request.programFolder, record.database, record.id);
@@ -90,38 +66,32 @@ void AuditRecord(const AuditRequest &request, const AuditTemplate &audited, Work
         record.failure = QStringLiteral("The record was deleted during the audit");
         return;
     }
-    rules.resetCounts();
+    AnalysisResult found;
     try {
         CountingDocument document(QString::fromUtf8(loaded.record->text));
-        ApplyKeywords(document, request.selection);
+        found = ApplyKeywords(rules, document, request.selection);
     } catch (const AnalysisError &e) {
         record.failure = e.message();
         return;
     }
-    for (int k = 0; k < KeywordCount; ++k) {
-        const int32_t count = KeywordTable[k]->MatchCount;
+    for (std::size_t k = 0; k < found.Matches.size(); ++k) {
+        const int32_t count = found.Matches[k].MatchCount;
         record.counts.push_back(count);
-        const auto &expectation = audited.rules[static_cast<std::size_t>(k)].expectation;
+        const auto &expectation = audited.rules[k].expectation;
         if (expectation && !expectation->metBy(count))
             ++record.unmet;
     }
 }
 
-// Fails now, rather than once per record, when the rules cannot be read or an
-// expression does not compile.
-void CheckRules(const AuditTemplate &audited)
+// The rules the workers run, read once. Fails now, rather than once per
+// record, when the rules cannot be read or an expression does not compile.
+// The audit shows counts only, so the rules collect no lines.
+KeywordRules CheckedRules(const AuditTemplate &audited)
 {
-    std::async(std::launch::async, [&] {
-        ReadRules(audited);
-        CountingDocument probe(QStringLiteral("\n"));
-        try {
-            ApplyKeywords(probe, LineSelection::EveryLine);
-        } catch (...) {
-            ReleaseKeywords();
-            throw;
-        }
-        ReleaseKeywords();
-    }).get();
+    KeywordRules rules = ReadRules(audited).WithoutDuplicateLines();
+    CountingDocument probe(QStringLiteral("\n"));
+    ApplyKeywords(rules, probe, LineSelection::EveryLine);
+    return rules;
 }
 
 } // namespace
@@ -145,7 +115,7 @@ AuditResult RunAudit(const AuditRequest &request, const AuditTemplate &audited, 
                      const std::atomic<bool> *cancel)
 {
     AuditResult result{audited, QDateTime::currentDateTime(), {}, false};
-    CheckRules(audited);
+    const KeywordRules checkedRules = CheckedRules(audited);
     result.records = ChosenRecords(request);
 
     const int total = static_cast<int>(result.records.size());
@@ -157,13 +127,8 @@ AuditResult RunAudit(const AuditRequest &request, const AuditTemplate &audited, 
     std::mutex progressMutex;
     int done = 0;
     const auto work = [&] {
-        std::optional<WorkerRules> rules;
-        QString rulesProblem;
-        try {
-            rules.emplace(audited);
-        } catch (const AnalysisError &e) {
-            rulesProblem = e.message();
-        }
+        // Each worker's own rule set; the compiled prefilter is built once for all.
+        const KeywordRules rules = checkedRules;
         for (;;) {
             if (cancel && cancel->load())
                 return;
@@ -172,17 +137,15 @@ AuditResult RunAudit(const AuditRequest &request, const AuditTemplate &audited, 
                 return;
             AuditedRecord &record = result.records[static_cast<std::size_t>(index)];
             reached[static_cast<std::size_t>(index)] = 1;
-            if (!record.failed() && rules)
-                AuditRecord(request, audited, *rules, record);
-            else if (!record.failed())
-                record.failure = rulesProblem;
+            if (!record.failed())
+                AuditRecord(request, audited, rules, record);
             const std::lock_guard lock(progressMutex);
             ++done;
             if (progress)
                 progress(done, total);
         }
     };
-    // The calling thread only waits: its table may be a window's.
+    // The calling thread only waits.
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
         threads.emplace_back(work);

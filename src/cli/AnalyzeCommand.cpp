@@ -2,7 +2,6 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisError.h"
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextFile.h"
@@ -31,27 +30,28 @@ struct Match {
 };
 
 struct Analysis {
+    AnalysisResult result;
     TextTree tree;
     std::vector<Match> matches;
     std::vector<int> uncollected;  // per node of depth 1 in order: matching lines the tree does not list
 };
 
 // The window's run, with every match and the lines cut from each rule's list kept aside.
-Analysis Analyse(TextDocument &document, const QString &modeCaption)
+Analysis Analyse(const KeywordRules &rules, TextDocument &document, const QString &modeCaption)
 {
     Analysis analysis;
-    ApplyKeywords(document, LineSelection::Prefiltered, [&](int rule, int line, qsizetype column, qsizetype length) {
-        analysis.matches.push_back({KeywordTable[rule]->Name, line + 1, column + 1, length});
-    });
-    FillDocumentTree(document, analysis.tree, modeCaption);
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
-        if (keyword.MatchCount > 0)
-            analysis.uncollected.push_back(
-                keyword.Duplicate ? std::max(0, keyword.MatchCount - Keyword::MaxDuplicateLines) : 0);
+    const std::vector<Keyword> &table = rules.KeywordTable();
+    analysis.result = ApplyKeywords(rules, document, LineSelection::Prefiltered,
+                                    [&](int rule, int line, qsizetype column, qsizetype length) {
+                                        analysis.matches.push_back(
+                                            {table[static_cast<std::size_t>(rule)].Name, line + 1, column + 1, length});
+                                    });
+    FillDocumentTree(document, analysis.result, analysis.tree, modeCaption);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        const int32_t count = analysis.result.Matches[k].MatchCount;
+        if (count > 0)
+            analysis.uncollected.push_back(table[k].Duplicate ? std::max(0, count - Keyword::MaxDuplicateLines) : 0);
     }
-    SnapshotStatistics();
-    ReleaseKeywords();
     return analysis;
 }
 
@@ -81,7 +81,7 @@ QString Report(const Analysis &analysis, const TextDocument &document, bool rang
 {
     QStringList lines = Outline(analysis);
     lines << QStringLiteral("--");
-    for (const StatRow &row : StatisticsRows())
+    for (const StatRow &row : analysis.result.StatisticsRows())
         lines << QStringLiteral("%1\t%2\t%3").arg(row.Id).arg(ListField(row.Name)).arg(row.Count);
     if (ranges) {
         lines << QStringLiteral("--");
@@ -108,7 +108,7 @@ QByteArray MatchRows(const Analysis &analysis, const TextDocument &document)
 QByteArray JsonReport(const Analysis &analysis, const TextDocument &document)
 {
     QJsonArray statistics;
-    for (const StatRow &row : StatisticsRows())
+    for (const StatRow &row : analysis.result.StatisticsRows())
         statistics.append(QJsonObject{{QStringLiteral("id"), row.Id},
                                       {QStringLiteral("keyword"), row.Name},
                                       {QStringLiteral("count"), row.Count}});
@@ -152,20 +152,20 @@ CliResult RunAnalyzeCommand(const QStringList &arguments, const QString &program
         TextDocument document(ReadText(configPath));
         const bool imported = !parsed->templatePath.isEmpty();
         const QString templatePath = imported ? parsed->templatePath : DefaultScriptPath(parsed->folder);
-        ReadScriptTemplateText(ReadText(templatePath));
-        if (KeywordCount == 0)
+        const KeywordRules rules = ReadScriptTemplateText(ReadText(templatePath));
+        if (rules.KeywordCount() == 0)
             return {NoRuleStatus, {},
                     QStringLiteral("Template \"%1\" yields no rule: it needs a line \"[START]\" and rules after it "
                                    "(\"[IF KEYWORD = ...]\").")
                         .arg(ShownFileName(templatePath))};
         QString warning;
-        if (DroppedKeywordCount > 0)
+        if (rules.DroppedKeywordCount() > 0)
             warning = QStringLiteral("warning: template \"%1\" has %2 rules past the %3th, which were left out.")
                           .arg(ShownFileName(templatePath))
-                          .arg(DroppedKeywordCount)
+                          .arg(rules.DroppedKeywordCount())
                           .arg(KeywordCapacity);
         const Analysis analysis =
-            Analyse(document, imported ? QStringLiteral("Import Script Template") : QStringLiteral("Default Mode"));
+            Analyse(rules, document, imported ? QStringLiteral("Import Script Template") : QStringLiteral("Default Mode"));
         switch (*format) {
         case OutputFormat::Tsv:
             return {0, MatchRows(analysis, document), warning};

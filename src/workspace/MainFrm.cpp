@@ -1,6 +1,5 @@
 #include "workspace/MainFrm.h"
 
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/TextFile.h"
 #include "analysis/ui/AnalysisRun.h"
@@ -177,6 +176,8 @@ void TMainForm::setAnalysisDialogs(TModeSelection &modeSelection, TKWStatForm &s
 {
     modeSelection_ = &modeSelection;
     statistics_ = &statistics;
+    connect(&modeSelection, &TModeSelection::analysed, this,
+            [this](const AnalysisResult &result) { lastAnalysis_ = result; });
     DoAnalysis->setEnabled(true);
     StatKW->setEnabled(true);
 }
@@ -335,7 +336,7 @@ void TMainForm::CloseAllClick()
     TopologyFile.clear();
     if (statistics_)
         statistics_->EmptyGrid();
-    ClearStatistics();
+    lastAnalysis_ = {};
 }
 
 void TMainForm::SampleClick()
@@ -344,9 +345,9 @@ void TMainForm::SampleClick()
         return;
     LoadConfigurationFile(programFolder_ + SampleConfiguration);
     TopologyMap->showPicture(programFolder_ + SampleTopology);
-    ReadScriptTemplate(DefaultScriptPath(programFolder_));
-    RunAnalysisAndReport(*analysisDocument_, *MyTree, modeSelection_->SelectedModeCaption());
-    statistics_->ShowModal();
+    lastAnalysis_ = RunAnalysisAndReport(ReadScriptTemplate(DefaultScriptPath(programFolder_)), *analysisDocument_,
+                                         *MyTree, modeSelection_->SelectedModeCaption());
+    statistics_->ShowModal(lastAnalysis_);
 }
 
 void TMainForm::HelpContentsClick()
@@ -375,7 +376,7 @@ void TMainForm::DoAnalysisClick()
 
 void TMainForm::StatKWClick()
 {
-    statistics_->ShowModal();
+    statistics_->ShowModal(lastAnalysis_);
 }
 
 void TMainForm::AboutClick()
@@ -403,8 +404,8 @@ void TMainForm::OpenAuditedCell(const AuditedCell &cell)
         return;
     MyConf->clearConfiguration();
     ShowStoredRecord(recordWorkspace(), cell.record);
-    ReadScriptTemplate(cell.templatePath);
-    RunAnalysisAndReport(*analysisDocument_, *MyTree, cell.templateName);
+    lastAnalysis_ =
+        RunAnalysisAndReport(ReadScriptTemplate(cell.templatePath), *analysisDocument_, *MyTree, cell.templateName);
     raise();
     activateWindow();
     QTreeWidgetItem *root = MyTree->topLevelItem(0);

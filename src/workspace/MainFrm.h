@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisResult.h"
 #include "confdb/ui/RecordWorkspace.h"
 
 #include <QMainWindow>
@@ -130,6 +131,8 @@ private:
     std::unique_ptr<PaneDocument> analysisDocument_;
     TModeSelection *modeSelection_ = nullptr;
     TKWStatForm *statistics_ = nullptr;
+    // What the last completed analysis found, until Close All: the statistics show it.
+    AnalysisResult lastAnalysis_;
     QDialog *aboutBox_ = nullptr;
     TAuditBackupsForm *auditBackupsForm_ = nullptr;  // made at its first showing
     std::vector<std::function<void()>> closeSteps_;

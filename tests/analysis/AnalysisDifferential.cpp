@@ -7,34 +7,33 @@
 
 AnalysisOutcome Analyse(const std::vector<DiffRule> &rules, const QString &text, LineSelection selection)
 {
-    ResetKeywordTable();
+    KeywordRules table;
     for (const DiffRule &rule : rules) {
-        auto keyword = NewKeyword();
-        keyword->Name = rule.name;
-        keyword->Expression = rule.expression;
-        keyword->Color = rule.color;
-        keyword->Bold = rule.bold;
-        keyword->Duplicate = rule.duplicate;
-        keyword->FirstWord = rule.firstWord;
-        AppendKeyword(std::move(keyword));
+        Keyword keyword;
+        keyword.Name = rule.name;
+        keyword.Expression = rule.expression;
+        keyword.Color = rule.color;
+        keyword.Bold = rule.bold;
+        keyword.Duplicate = rule.duplicate;
+        keyword.FirstWord = rule.firstWord;
+        table.AppendKeyword(std::move(keyword));
     }
     TextDocument document(text);
     AnalysisOutcome outcome;
+    AnalysisResult result;
     try {
-        ApplyKeywords(document, selection);
+        result = ApplyKeywords(table, document, selection);
     } catch (const AnalysisError &e) {
         outcome.error = e.message();
     }
     outcome.highlights = document.highlights();
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
-        outcome.counts.push_back(keyword.MatchCount);
+    for (const KeywordMatches &matches : result.Matches) {
+        outcome.counts.push_back(matches.MatchCount);
         QStringList kept;
-        for (int i = 0; i < keyword.MatchCount && i < Keyword::MaxDuplicateLines; ++i)
-            kept << keyword.DuplicateLines[static_cast<std::size_t>(i)];
+        for (const QString &line : matches.DuplicateLines)
+            kept << line;
         outcome.duplicateLines.push_back(kept);
     }
-    ResetKeywordTable();
     return outcome;
 }
 

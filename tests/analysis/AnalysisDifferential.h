@@ -23,7 +23,7 @@ struct DiffRule {
 };
 
 // Everything a run leaves: highlights, per rule count and collected lines, and
-// the message of the error that stopped it.
+// the message of the error that stopped it (a run that stopped has no counts).
 struct AnalysisOutcome {
     std::vector<TextDocument::Highlight> highlights;
     std::vector<int32_t> counts;
@@ -33,7 +33,7 @@ struct AnalysisOutcome {
     bool operator==(const AnalysisOutcome &) const = default;
 };
 
-// Loads `rules` into the keyword table, analyses `text`, and resets the table.
+// Analyses `text` with a rule set made of `rules`.
 AnalysisOutcome Analyse(const std::vector<DiffRule> &rules, const QString &text, LineSelection selection);
 
 struct DiffCase {

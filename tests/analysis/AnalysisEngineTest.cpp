@@ -1,10 +1,13 @@
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/Keyword.h"
+#include "analysis/KeywordRules.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextTree.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 // Lets failed expectations print highlights readably.
 void PrintTo(const TextDocument::Highlight &h, std::ostream *out)
@@ -28,35 +31,30 @@ using Highlight = TextDocument::Highlight;
 
 class AnalysisEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Add(const Rule &rule)
     {
-        ResetKeywordTable();
-        ClearStatistics();
-    }
-    void TearDown() override { SetUp(); }
-
-    static void Add(const Rule &rule)
-    {
-        auto k = NewKeyword();
-        k->Name = rule.name;
-        k->Expression = rule.expression;
-        k->Color = rule.color;
-        k->Bold = rule.bold;
-        k->Duplicate = rule.duplicate;
-        k->FirstWord = rule.firstWord;
-        k->Sum = rule.sum;
-        AppendKeyword(std::move(k));
+        Keyword k;
+        k.Name = rule.name;
+        k.Expression = rule.expression;
+        k.Color = rule.color;
+        k.Bold = rule.bold;
+        k.Duplicate = rule.duplicate;
+        k.FirstWord = rule.firstWord;
+        k.Sum = rule.sum;
+        rules.AppendKeyword(std::move(k));
     }
 
     static TextDocument Doc(const QStringList &lines) { return TextDocument(lines.join('\n')); }
+
+    KeywordRules rules;
 };
 
 TEST_F(AnalysisEngineTest, FirstWordCountsOnlyANameAtTheLinesFirstCharacter)
 {
     Add({.name = "hostname", .bold = true, .firstWord = true});
     auto doc = Doc({"hostname core1", " hostname x"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 1);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 1);
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{0, 8, true, 0}}));
 }
 
@@ -64,10 +62,9 @@ TEST_F(AnalysisEngineTest, LineCountsOnceAndOnlyTheFirstOccurrenceIsHighlighted)
 {
     Add({.name = "interface", .expression = "^interface", .color = 255, .duplicate = true});
     auto doc = Doc({"interface Vlan1 ! interface"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 1);
-    EXPECT_EQ(KeywordTable[0]->DuplicateLines[0], "interface Vlan1 ! interface");
-    EXPECT_TRUE(KeywordTable[0]->DuplicateLines[1].isEmpty());
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 1);
+    EXPECT_EQ(result.Matches[0].DuplicateLines, std::vector<QString>{"interface Vlan1 ! interface"});
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{0, 9, false, 255}}));
 }
 
@@ -75,9 +72,9 @@ TEST_F(AnalysisEngineTest, ExpressionMatchWithoutTheNameCountsButHighlightsNothi
 {
     Add({.name = "port", .expression = "^interface", .duplicate = true});
     auto doc = Doc({"interface Gi0/1"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 1);
-    EXPECT_EQ(KeywordTable[0]->DuplicateLines[0], "interface Gi0/1");
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 1);
+    EXPECT_EQ(result.Matches[0].DuplicateLines, std::vector<QString>{"interface Gi0/1"});
     EXPECT_TRUE(doc.highlights().empty());
 }
 
@@ -85,7 +82,7 @@ TEST_F(AnalysisEngineTest, PositionsCountOneForEachLineBreak)
 {
     Add({.name = "vlan", .color = 1});
     auto doc = Doc({"0123456789", "vlan 10", "", "  vlan 20"});
-    ApplyKeywords(doc);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
     // line 1 starts at 11; line 3 starts at 11 + 8 + 1 = 20
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{11, 4, false, 1}, {22, 4, false, 1}}));
 }
@@ -94,7 +91,7 @@ TEST_F(AnalysisEngineTest, PositionsAcrossCrLfAndSurrogatePairsFollowTheUtf16Tex
 {
     Add({.name = "x", .color = 1});
     TextDocument doc(QString::fromUtf8("\U0001F600a\r\nbx"));
-    ApplyKeywords(doc);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{5, 1, false, 1}}));
 }
 
@@ -105,7 +102,7 @@ TEST_F(AnalysisEngineTest, OverlappingRulesApplyInTableOrderWithinALine)
     Add({.name = "address", .color = 0xFF0000});
     Add({.name = "ip address", .color = 0xFF0000});
     auto doc = Doc({" ip address 10.0.0.1"});
-    ApplyKeywords(doc);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{
                                     {1, 2, true, 255}, {1, 2, false, 0}, {4, 7, false, 0xFF0000}, {1, 10, false, 0xFF0000}}));
 }
@@ -115,7 +112,7 @@ TEST_F(AnalysisEngineTest, FirstWordRuleAfterALaterMatchStartsAtTheLine)
     Add({.name = "shutdown", .color = 1});
     Add({.name = "no", .color = 2, .firstWord = true});
     auto doc = Doc({"x", "no shutdown"});
-    ApplyKeywords(doc);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{5, 8, false, 1}, {2, 2, false, 2}}));
 }
 
@@ -125,10 +122,10 @@ TEST_F(AnalysisEngineTest, EmptyNameNeverMatchesAsPlainTextNorAsFirstWord)
     Add({.name = "", .expression = ".", .firstWord = true});
     Add({.name = "", .expression = "."});
     auto doc = Doc({"a", "b"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 0);
-    EXPECT_EQ(KeywordTable[1]->MatchCount, 0);
-    EXPECT_EQ(KeywordTable[2]->MatchCount, 2);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 0);
+    EXPECT_EQ(result.Matches[1].MatchCount, 0);
+    EXPECT_EQ(result.Matches[2].MatchCount, 2);
     EXPECT_TRUE(doc.highlights().empty());
 }
 
@@ -137,9 +134,9 @@ TEST_F(AnalysisEngineTest, NameComparisonIsCaseSensitiveAndExpressionsToo)
     Add({.name = "Vlan"});
     Add({.name = "vlan", .expression = "^VLAN"});
     auto doc = Doc({"vlan 1", "VLAN 2"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 0);
-    EXPECT_EQ(KeywordTable[1]->MatchCount, 1);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 0);
+    EXPECT_EQ(result.Matches[1].MatchCount, 1);
 }
 
 TEST_F(AnalysisEngineTest, TreeListsMatchedRulesWithCollectedLinesInDocumentOrder)
@@ -149,14 +146,17 @@ TEST_F(AnalysisEngineTest, TreeListsMatchedRulesWithCollectedLinesInDocumentOrde
     Add({.name = "hostname"});
     auto doc = Doc({"hostname a", "1", "2", " shutdown 3", "4", "5", "6", "7", " shutdown 8", " shutdown 9"});
     TextTree tree;
-    RunAnalysis(doc, tree, "Default Mode");
+    const AnalysisResult result = RunAnalysis(rules, doc, tree, "Default Mode");
     EXPECT_EQ(tree.outline(), (QStringList{"Default Mode", "  shutdown", "     shutdown 3", "     shutdown 8",
                                            "     shutdown 9", "  hostname"}));
     EXPECT_TRUE(tree.rootExpanded());
-    EXPECT_EQ(KeywordCount, 0);
-    ASSERT_EQ(StatCount, 3);
-    EXPECT_EQ(StatTable[0].Name, "shutdown");
-    EXPECT_EQ(StatTable[0].Count, 3);
+    ASSERT_EQ(result.StatCount(), 3);
+    EXPECT_EQ(result.StatTable[0].Name, "shutdown");
+    EXPECT_EQ(result.StatTable[0].Count, 3);
+    // Rules without Sum keep their slots as empty entries.
+    EXPECT_TRUE(result.StatTable[2].Name.isEmpty());
+    EXPECT_EQ(result.StatTable[2].Count, 0);
+    EXPECT_EQ(result.Matches[2].MatchCount, 1);
 }
 
 TEST_F(AnalysisEngineTest, CollectedEmptyLineEndsTheTreeList)
@@ -164,8 +164,8 @@ TEST_F(AnalysisEngineTest, CollectedEmptyLineEndsTheTreeList)
     Add({.name = "end", .expression = "^$|^end", .duplicate = true, .sum = true});
     auto doc = Doc({"end", "", "end"});
     TextTree tree;
-    RunAnalysis(doc, tree, "Self Defined Mode");
-    EXPECT_EQ(StatTable[0].Count, 3);
+    const AnalysisResult result = RunAnalysis(rules, doc, tree, "Self Defined Mode");
+    EXPECT_EQ(result.StatTable[0].Count, 3);
     EXPECT_EQ(tree.outline(), (QStringList{"Self Defined Mode", "  end", "    end"}));
 }
 
@@ -177,8 +177,9 @@ TEST_F(AnalysisEngineTest, LinesBeyondTheCollectionAreCountedNotCollected)
         lines << QString("x%1").arg(i);
     auto doc = Doc(lines);
     TextTree tree;
-    RunAnalysis(doc, tree, "Default Mode");
-    EXPECT_EQ(StatTable[0].Count, 1005);
+    const AnalysisResult result = RunAnalysis(rules, doc, tree, "Default Mode");
+    EXPECT_EQ(result.StatTable[0].Count, 1005);
+    EXPECT_EQ(result.Matches[0].DuplicateLines.size(), 1000u);
     ASSERT_EQ(tree.nodes().size(), 2u + 1000u);
     EXPECT_EQ(tree.nodes().back().text, "x999");
 }
@@ -188,24 +189,22 @@ TEST_F(AnalysisEngineTest, InvalidExpressionInTheThirdRuleStopsOnTheFirstLine)
     Add({.name = "sum", .sum = true});
     TextDocument previousRunDoc("sum");
     TextTree tree;
-    RunAnalysis(previousRunDoc, tree, "Default Mode");
+    RunAnalysis(rules, previousRunDoc, tree, "Default Mode");
     const QStringList previousTree = tree.outline();
 
+    rules = KeywordRules();
     Add({.name = "a", .color = 1});
     Add({.name = "b", .color = 2});
     Add({.name = "c", .expression = "(unbalanced"});
     auto doc = Doc({"a b c", "a b c"});
     try {
-        RunAnalysis(doc, tree, "Default Mode");
+        RunAnalysis(rules, doc, tree, "Default Mode");
         FAIL() << "no error";
     } catch (const AnalysisError &e) {
         EXPECT_TRUE(e.message().contains("(unbalanced")) << e.what();
     }
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{0, 1, false, 1}, {2, 1, false, 2}}));
     EXPECT_EQ(tree.outline(), previousTree);
-    EXPECT_EQ(StatCount, 1);
-    EXPECT_EQ(StatTable[0].Count, 1);
-    EXPECT_EQ(KeywordCount, 3);  // left for the next producer's reset
 }
 
 TEST_F(AnalysisEngineTest, InvalidExpressionInAnEmptyDocumentIsNoError)
@@ -214,37 +213,62 @@ TEST_F(AnalysisEngineTest, InvalidExpressionInAnEmptyDocumentIsNoError)
     TextDocument doc("");
     TextTree tree;
     tree.addRoot("kept");
-    RunAnalysis(doc, tree, "Default Mode");
+    const AnalysisResult result = RunAnalysis(rules, doc, tree, "Default Mode");
     EXPECT_EQ(tree.outline(), QStringList{"kept"});
     EXPECT_FALSE(tree.rootExpanded());
-    ASSERT_EQ(StatCount, 1);
-    EXPECT_EQ(StatTable[0].Count, 0);
+    ASSERT_EQ(result.StatCount(), 1);
+    EXPECT_EQ(result.StatTable[0].Count, 0);
 }
 
 TEST_F(AnalysisEngineTest, EmptyRuleTableOnATextGivesTheRootAlone)
 {
     auto doc = Doc({"hostname a"});
     TextTree tree;
-    RunAnalysis(doc, tree, "Import Script Template");
+    const AnalysisResult result = RunAnalysis(rules, doc, tree, "Import Script Template");
     EXPECT_EQ(tree.outline(), QStringList{"Import Script Template"});
     EXPECT_TRUE(doc.highlights().empty());
-    EXPECT_EQ(StatCount, 0);
+    EXPECT_EQ(result.StatCount(), 0);
 }
 
 TEST_F(AnalysisEngineTest, PathologicalExpressionFailsInsteadOfHanging)
 {
     Add({.name = "a", .expression = "(a*)*(b)*(a*)*(b)*(a*)*c"});
     auto doc = Doc({QString(5000, 'a')});
-    EXPECT_THROW(ApplyKeywords(doc), AnalysisError);
+    EXPECT_THROW(ApplyKeywords(rules, doc), AnalysisError);
 }
 
 TEST_F(AnalysisEngineTest, MegabyteLineIsSearchedOnce)
 {
     Add({.name = "needle", .expression = "needle$", .sum = true});
     auto doc = Doc({QString(1 << 20, 'x') + "needle"});
-    ApplyKeywords(doc);
-    EXPECT_EQ(KeywordTable[0]->MatchCount, 1);
+    const AnalysisResult result = ApplyKeywords(rules, doc);
+    EXPECT_EQ(result.Matches[0].MatchCount, 1);
     EXPECT_EQ(doc.highlights(), (std::vector<Highlight>{{1 << 20, 6, false, 0}}));
+}
+
+TEST_F(AnalysisEngineTest, OneRuleSetAnalysesDocumentsAfreshAndOnSeveralThreadsAtOnce)
+{
+    Add({.name = "interface", .expression = "^interface", .duplicate = true, .sum = true});
+    Add({.name = "shutdown", .sum = true});
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QString("interface Gi0/%1").arg(i) << " shutdown";
+    const auto counts = [&](const QStringList &text) {
+        auto doc = Doc(text);
+        const AnalysisResult result = ApplyKeywords(rules, doc);
+        return std::vector<int32_t>{result.Matches[0].MatchCount, result.Matches[1].MatchCount};
+    };
+    EXPECT_EQ(counts({"interface a"}), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(counts({"interface a"}), (std::vector<int32_t>{1, 0}));
+
+    std::vector<std::vector<int32_t>> found(4);
+    std::vector<std::thread> threads;
+    for (auto &outcome : found)
+        threads.emplace_back([&] { outcome = counts(lines); });
+    for (auto &thread : threads)
+        thread.join();
+    for (const auto &outcome : found)
+        EXPECT_EQ(outcome, (std::vector<int32_t>{2000, 2000}));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "analysis/AnalysisEngine.h"
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextFile.h"
@@ -15,17 +14,17 @@ namespace {
 // findings shows up here.
 TEST(DefaultTemplateTest, FindsTheSamplesWeaknessesAndInventory)
 {
-    ReadScriptTemplate(DefaultScriptPath(TESSALY_DATA_DIR));
-    EXPECT_GE(KeywordCount, 25);
-    EXPECT_EQ(DroppedKeywordCount, 0);
+    const KeywordRules rules = ReadScriptTemplate(DefaultScriptPath(TESSALY_DATA_DIR));
+    EXPECT_GE(rules.KeywordCount(), 25);
+    EXPECT_EQ(rules.DroppedKeywordCount(), 0);
 
     TextDocument sample(ReadTextFile(TESSALY_DATA_DIR "/Sample/LA_World_Trade_Center_Core_Switch_Config.txt"));
     EXPECT_GE(sample.lineCount(), 1000);
     TextTree tree;
-    RunAnalysis(sample, tree, "Default Mode");
+    const AnalysisResult result = RunAnalysis(rules, sample, tree, "Default Mode");
 
     std::map<QString, int> counts;
-    for (const StatRow &row : StatisticsRows())
+    for (const StatRow &row : result.StatisticsRows())
         counts[row.Name] = row.Count;
     const std::map<QString, int> expected{
         {"enable password", 1},        {"no service password-encryption", 1}, {"password 7", 4},
@@ -41,7 +40,6 @@ TEST(DefaultTemplateTest, FindsTheSamplesWeaknessesAndInventory)
     EXPECT_EQ(tree.nodes().front().text, "Default Mode");
     EXPECT_TRUE(tree.rootExpanded());
     EXPECT_GT(sample.highlights().size(), 500u);
-    ClearStatistics();
 }
 
 } // namespace

@@ -1,68 +1,50 @@
+#include "analysis/AnalysisResult.h"
 #include "analysis/Keyword.h"
+#include "analysis/KeywordRules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class KeywordTableTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetKeywordTable();
-        ClearStatistics();
-    }
-    void TearDown() override { SetUp(); }
+Keyword Named(const QString &name)
+{
+    Keyword keyword;
+    keyword.Name = name;
+    return keyword;
+}
 
-    static void Add(const QString &name, bool sum, int matches)
-    {
-        auto keyword = NewKeyword();
-        keyword->Name = name;
-        keyword->Sum = sum;
-        keyword->MatchCount = matches;
-        AppendKeyword(std::move(keyword));
-    }
+// A result as an analysis leaves it: per rule its name, count and statistics entry.
+struct Counted {
+    QString name;
+    bool sum;
+    int matches;
 };
 
-TEST_F(KeywordTableTest, NewKeywordHasEmptyDefaultsAndThousandSlots)
+AnalysisResult ResultOf(const std::vector<Counted> &rules)
 {
-    const auto keyword = NewKeyword();
-    EXPECT_EQ(keyword->MatchCount, 0);
-    EXPECT_TRUE(keyword->Name.isEmpty());
-    EXPECT_TRUE(keyword->Expression.isEmpty());
-    EXPECT_EQ(keyword->Color, 0);
-    EXPECT_FALSE(keyword->Bold || keyword->Duplicate || keyword->FirstWord || keyword->Sum);
-    ASSERT_EQ(keyword->DuplicateLines.size(), 1000u);
-    for (const QString &line : keyword->DuplicateLines)
-        EXPECT_TRUE(line.isEmpty());
+    AnalysisResult result;
+    for (const Counted &rule : rules) {
+        result.Matches.push_back({rule.name, rule.matches, {}});
+        result.StatTable.push_back(rule.sum ? StatEntry{rule.name, rule.matches} : StatEntry{});
+    }
+    return result;
 }
 
-TEST_F(KeywordTableTest, SnapshotKeepsSlotsOfRulesWithoutSumAsEmptyEntries)
+TEST(KeywordTableTest, NewKeywordHasEmptyDefaults)
 {
-    Add("interface", false, 12);
-    Add("hostname", true, 1);
-    Add("shutdown", false, 3);
-    SnapshotStatistics();
-    ASSERT_EQ(StatCount, 3);
-    EXPECT_TRUE(StatTable[0].Name.isEmpty());
-    EXPECT_EQ(StatTable[0].Count, 0);
-    EXPECT_EQ(StatTable[1].Name, "hostname");
-    EXPECT_EQ(StatTable[1].Count, 1);
-    EXPECT_TRUE(StatTable[2].Name.isEmpty());
-
-    ReleaseKeywords();
-    EXPECT_EQ(KeywordCount, 0);
-    EXPECT_EQ(StatCount, 3);
-    EXPECT_EQ(StatTable[1].Name, "hostname");
+    const Keyword keyword;
+    EXPECT_TRUE(keyword.Name.isEmpty());
+    EXPECT_TRUE(keyword.Expression.isEmpty());
+    EXPECT_EQ(keyword.Color, 0);
+    EXPECT_FALSE(keyword.Bold || keyword.Duplicate || keyword.FirstWord || keyword.Sum);
+    EXPECT_EQ(Keyword::MaxDuplicateLines, 1000);
 }
 
-TEST_F(KeywordTableTest, StatisticsRowsListNonZeroCountsNumberedWithoutGaps)
+TEST(KeywordTableTest, StatisticsRowsListNonZeroCountsNumberedWithoutGaps)
 {
-    Add("interface", true, 12);
-    Add("shutdown", false, 3);
-    Add("vlan", true, 0);
-    Add("hostname", true, 1);
-    SnapshotStatistics();
-    const auto rows = StatisticsRows();
+    const AnalysisResult result =
+        ResultOf({{"interface", true, 12}, {"shutdown", false, 3}, {"vlan", true, 0}, {"hostname", true, 1}});
+    const auto rows = result.StatisticsRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Id, 1);
     EXPECT_EQ(rows[0].Name, "interface");
@@ -70,34 +52,37 @@ TEST_F(KeywordTableTest, StatisticsRowsListNonZeroCountsNumberedWithoutGaps)
     EXPECT_EQ(rows[1].Id, 2);
     EXPECT_EQ(rows[1].Name, "hostname");
     EXPECT_EQ(rows[1].Count, 1);
-    EXPECT_EQ(StatTable[2].Name, "vlan");  // a Sum rule without matches keeps its entry
+    EXPECT_EQ(result.StatCount(), 4);
+    EXPECT_EQ(result.StatTable[2].Name, "vlan");  // a Sum rule without matches keeps its entry
+    EXPECT_TRUE(AnalysisResult{}.StatisticsRows().empty());
 }
 
-TEST_F(KeywordTableTest, ClearStatisticsEmptiesOnlyTheLastRunsEntries)
+TEST(KeywordTableTest, RuleBeyondCapacityIsDroppedAndCounted)
 {
-    StatTable[7] = {"older", 9};  // beyond this run's count: left alone
-    for (int i = 0; i < 5; ++i)
-        Add(QString("k%1").arg(i), true, i + 1);
-    SnapshotStatistics();
-    ClearStatistics();
-    EXPECT_EQ(StatCount, 0);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(StatTable[i].Name.isEmpty());
-        EXPECT_EQ(StatTable[i].Count, 0);
-    }
-    EXPECT_EQ(StatTable[7].Name, "older");
-    StatTable[7] = {};
-}
-
-TEST_F(KeywordTableTest, RuleBeyondCapacityIsDroppedAndCounted)
-{
+    KeywordRules rules;
     for (int i = 0; i < KeywordCapacity + 3; ++i)
-        Add(QString("k%1").arg(i), false, 0);
-    EXPECT_EQ(KeywordCount, KeywordCapacity);
-    EXPECT_EQ(DroppedKeywordCount, 3);
-    EXPECT_EQ(KeywordTable[KeywordCapacity - 1]->Name, "k99");
-    ResetKeywordTable();
-    EXPECT_EQ(DroppedKeywordCount, 0);
+        EXPECT_EQ(rules.AppendKeyword(Named(QString("k%1").arg(i))), i < KeywordCapacity);
+    EXPECT_EQ(rules.KeywordCount(), KeywordCapacity);
+    EXPECT_EQ(rules.DroppedKeywordCount(), 3);
+    EXPECT_EQ(rules.KeywordTable()[KeywordCapacity - 1].Name, "k99");
+    EXPECT_EQ(KeywordRules().DroppedKeywordCount(), 0);
+}
+
+TEST(KeywordTableTest, CopiesAreIndependentAndCountingCopiesCollectNoLines)
+{
+    KeywordRules rules;
+    Keyword duplicate = Named("interface");
+    duplicate.Duplicate = true;
+    rules.AppendKeyword(duplicate);
+    KeywordRules copy = rules;
+    copy.AppendKeyword(Named("vlan"));
+    EXPECT_EQ(rules.KeywordCount(), 1);
+    EXPECT_EQ(copy.KeywordCount(), 2);
+
+    const KeywordRules counting = rules.WithoutDuplicateLines();
+    EXPECT_FALSE(counting.KeywordTable()[0].Duplicate);
+    EXPECT_EQ(counting.KeywordTable()[0].Name, "interface");
+    EXPECT_TRUE(rules.KeywordTable()[0].Duplicate);
 }
 
 } // namespace

@@ -104,14 +104,11 @@ TEST(PrefilterTest, RandomTemplatesAndConfigurations)
 
 std::vector<DiffRule> DefaultTemplateRules()
 {
-    ReadScriptTemplate(QStringLiteral(TESSALY_DATA_DIR "/DefaultScript/DefaultScript.txt"));
+    const KeywordRules read = ReadScriptTemplate(QStringLiteral(TESSALY_DATA_DIR "/DefaultScript/DefaultScript.txt"));
     std::vector<DiffRule> rules;
-    for (int k = 0; k < KeywordCount; ++k) {
-        const Keyword &keyword = *KeywordTable[k];
+    for (const Keyword &keyword : read.KeywordTable())
         rules.push_back({keyword.Name, keyword.Expression, keyword.Color, keyword.Bold, keyword.Duplicate,
                          keyword.FirstWord});
-    }
-    ResetKeywordTable();
     return rules;
 }
 

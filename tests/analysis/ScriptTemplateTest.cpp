@@ -19,12 +19,13 @@ struct ExpectedRule {
     bool sum = false;
 };
 
-void ExpectTable(const std::vector<ExpectedRule> &expected)
+void ExpectTable(const KeywordRules &rules, const std::vector<ExpectedRule> &expected)
 {
-    ASSERT_EQ(KeywordCount, static_cast<int>(expected.size()));
+    ASSERT_EQ(rules.KeywordCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(rules.DroppedKeywordCount(), 0);
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "rule " << i);
-        const Keyword &k = *KeywordTable[i];
+        const Keyword &k = rules.KeywordTable()[i];
         EXPECT_EQ(k.Name, expected[i].name);
         EXPECT_EQ(k.Expression, expected[i].expression);
         EXPECT_EQ(k.Color, expected[i].color);
@@ -32,15 +33,10 @@ void ExpectTable(const std::vector<ExpectedRule> &expected)
         EXPECT_EQ(k.Duplicate, expected[i].duplicate);
         EXPECT_EQ(k.FirstWord, expected[i].firstWord);
         EXPECT_EQ(k.Sum, expected[i].sum);
-        EXPECT_EQ(k.MatchCount, 0);
     }
 }
 
-class ScriptTemplateTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetKeywordTable(); }
-    void TearDown() override { ResetKeywordTable(); }
-};
+class ScriptTemplateTest : public ::testing::Test {};
 
 TEST_F(ScriptTemplateTest, WorkedExampleOfSixteenLines)
 {
@@ -62,8 +58,7 @@ TEST_F(ScriptTemplateTest, WorkedExampleOfSixteenLines)
         "[STOP]",
         "[IF KEYWORD = \"vlan\"]",
     });
-    ReadScriptTemplate(file.path());
-    ExpectTable({
+    ExpectTable(ReadScriptTemplate(file.path()), {
         {.name = "interface", .expression = "^interface", .color = 255, .bold = true, .duplicate = true},
         {.name = "shutdown", .sum = true},
         {.name = "hostname", .firstWord = true, .sum = true},
@@ -83,8 +78,7 @@ class TemplateReaderCases : public ScriptTemplateTest, public ::testing::WithPar
 TEST_P(TemplateReaderCases, ReadsTheRulesOfTheTemplate)
 {
     TemplateFile file(GetParam().lines);
-    ReadScriptTemplate(file.path());
-    ExpectTable(GetParam().rules);
+    ExpectTable(ReadScriptTemplate(file.path()), GetParam().rules);
 }
 
 const QString K = "[IF KEYWORD = \"k\"]";
@@ -158,10 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Rejected, BadColorValues,
                          ::testing::Values("", " ", "red", "255 ", "25 5", "$", "0x", "-", "$FFG", "1.5",
                                            "2147483648", "$100000000", "\t255", "0x-1", "٣"));
 
-TEST_F(ScriptTemplateTest, BadColourEmptiesTheTableAndNamesTheValue)
+TEST_F(ScriptTemplateTest, BadColourYieldsNoRulesAndNamesTheValue)
 {
-    TemplateFile earlier(QStringList{"[START]", K});
-    ReadScriptTemplate(earlier.path());
     TemplateFile bad(QStringList{"[START]", "[IF KEYWORD = \"a\"]", "[IF KEYWORD = \"b\"]", "COLOR = red"});
     try {
         ReadScriptTemplate(bad.path());
@@ -169,13 +161,10 @@ TEST_F(ScriptTemplateTest, BadColourEmptiesTheTableAndNamesTheValue)
     } catch (const AnalysisError &e) {
         EXPECT_EQ(e.message(), "'red' is not a valid integer value");
     }
-    EXPECT_EQ(KeywordCount, 0);
 }
 
-TEST_F(ScriptTemplateTest, UnreadableFileNamesItAndLeavesTheTable)
+TEST_F(ScriptTemplateTest, UnreadableFileNamesIt)
 {
-    TemplateFile earlier(QStringList{"[START]", K});
-    ReadScriptTemplate(earlier.path());
     const QString missing = "/nonexistent/DefaultScript.txt";
     try {
         ReadScriptTemplate(missing);
@@ -184,8 +173,6 @@ TEST_F(ScriptTemplateTest, UnreadableFileNamesItAndLeavesTheTable)
         EXPECT_TRUE(e.message().contains(missing)) << e.what();
         EXPECT_TRUE(e.message().contains("No such file or directory")) << e.what();
     }
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Name, "k");
 }
 
 struct EncodingCase {
@@ -200,8 +187,7 @@ class TemplateEncodings : public ScriptTemplateTest, public ::testing::WithParam
 TEST_P(TemplateEncodings, ReadTheSameRules)
 {
     TemplateFile file(GetParam().bytes);
-    ReadScriptTemplate(file.path());
-    ExpectTable({{.name = QString::fromUtf8("caf\u00e9"), .bold = true}, {.name = "b", .sum = true}});
+    ExpectTable(ReadScriptTemplate(file.path()), {{.name = QString::fromUtf8("caf\u00e9"), .bold = true}, {.name = "b", .sum = true}});
 }
 
 QByteArray Utf16(const QString &text, bool bigEndian)
@@ -231,8 +217,7 @@ TEST_F(ScriptTemplateTest, BinaryFileYieldsNoRulesWithoutCrashing)
     for (int i = 0; i < 1 << 16; ++i)
         bytes.append(static_cast<char>((i * 7919) & 0xFF));
     TemplateFile file(bytes);
-    ReadScriptTemplate(file.path());
-    EXPECT_EQ(KeywordCount, 0);
+    EXPECT_EQ(ReadScriptTemplate(file.path()).KeywordCount(), 0);
 }
 
 TEST_F(ScriptTemplateTest, TenThousandKeywordLinesKeepTheFirstHundred)
@@ -241,20 +226,20 @@ TEST_F(ScriptTemplateTest, TenThousandKeywordLinesKeepTheFirstHundred)
     for (int i = 0; i < 10000; ++i)
         lines << QString("[IF KEYWORD = \"k%1\"]").arg(i) << "SUM";
     TemplateFile file(lines);
-    ReadScriptTemplate(file.path());
-    EXPECT_EQ(KeywordCount, KeywordCapacity);
-    EXPECT_EQ(DroppedKeywordCount, 10000 - KeywordCapacity);
-    EXPECT_EQ(KeywordTable[99]->Name, "k99");
-    EXPECT_TRUE(KeywordTable[99]->Sum);
+    const KeywordRules rules = ReadScriptTemplate(file.path());
+    EXPECT_EQ(rules.KeywordCount(), KeywordCapacity);
+    EXPECT_EQ(rules.DroppedKeywordCount(), 10000 - KeywordCapacity);
+    EXPECT_EQ(rules.KeywordTable()[99].Name, "k99");
+    EXPECT_TRUE(rules.KeywordTable()[99].Sum);
 }
 
 TEST_F(ScriptTemplateTest, MegabyteLineIsJustALongName)
 {
     const QString longName(1 << 20, 'n');
     TemplateFile file(QStringList{"[START]", "[IF KEYWORD = \"" + longName + "\"]"});
-    ReadScriptTemplate(file.path());
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Name, longName);
+    const KeywordRules rules = ReadScriptTemplate(file.path());
+    ASSERT_EQ(rules.KeywordCount(), 1);
+    EXPECT_EQ(rules.KeywordTable()[0].Name, longName);
 }
 
 } // namespace

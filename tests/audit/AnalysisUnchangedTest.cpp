@@ -23,14 +23,13 @@ struct Outcome {
 
 Outcome Analyse(const QString &templateText, const QString &configuration)
 {
-    ReadScriptTemplateText(templateText);
     TextDocument document(configuration);
     TextTree tree;
-    RunAnalysis(document, tree, QStringLiteral("Default Mode"));
+    const AnalysisResult result =
+        RunAnalysis(ReadScriptTemplateText(templateText), document, tree, QStringLiteral("Default Mode"));
     Outcome outcome{document.highlights(), tree.outline(), {}};
-    for (const StatRow &row : StatisticsRows())
+    for (const StatRow &row : result.StatisticsRows())
         outcome.statistics.emplace_back(row.Name, row.Count);
-    ClearStatistics();
     return outcome;
 }
 
@@ -76,10 +75,7 @@ struct TemplateCase {
 
 std::ostream &operator<<(std::ostream &out, const TemplateCase &c) { return out << c.title; }
 
-class AnalysisWithExpectations : public ::testing::TestWithParam<TemplateCase> {
-protected:
-    void TearDown() override { ResetKeywordTable(); }
-};
+class AnalysisWithExpectations : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(AnalysisWithExpectations, IsTheAnalysisWithout)
 {

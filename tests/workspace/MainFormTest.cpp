@@ -52,8 +52,6 @@ protected:
     ~MainFormTest() override
     {
         QDir::setCurrent(previousDirectory_);
-        ClearStatistics();
-        ResetKeywordTable();
     }
 
     TMainForm &form() { return *windows.MainForm; }
@@ -133,7 +131,6 @@ TEST_F(MainFormTest, SampleHighlightsFillsTheTreeAndShowsTheStatistics)
     auto *grid = windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid");
     ASSERT_TRUE(grid);
     EXPECT_GT(grid->rowCount(), 10);
-    EXPECT_EQ(KeywordCount, 0);
 
     // The hostname line is highlighted: its name carries a colour.
     const int found = FindText(*pane().document(), "hostname", 0, true, true);
@@ -162,9 +159,28 @@ TEST_F(MainFormTest, CloseAllEmptiesTheViewsStatisticsAndTheTopologyFile)
     EXPECT_TRUE(pane().document()->isEmpty());
     EXPECT_EQ(form().MyTree->topLevelItemCount(), 0);
     EXPECT_FALSE(form().TopologyMap->hasPicture());
-    EXPECT_EQ(StatCount, 0);
     EXPECT_EQ(form().TopologyFile, "");
-    EXPECT_EQ(windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid")->rowCount(), 0);
+    auto *grid = windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid");
+    EXPECT_EQ(grid->rowCount(), 0);
+    form().StatKWClick();
+    EXPECT_EQ(grid->rowCount(), 0) << "the statistics still showed the closed analysis";
+}
+
+TEST_F(MainFormTest, StatisticsShowWhatTheModeDialogsLastRunFound)
+{
+    auto *grid = windows.KWStatForm->findChild<QTableWidget *>("KWStatGrid");
+    form().StatKWClick();
+    EXPECT_EQ(grid->rowCount(), 0) << "statistics before any run";
+
+    pane().setConfigurationText("hostname core1\ninterface Vlan1\n shutdown\n");
+    windows.ModeSelection->OkClick();  // Default Mode
+    form().StatKWClick();
+
+    EXPECT_EQ(modal.shown, (QStringList{"TKWStatForm", "TKWStatForm"}));
+    QStringList names;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        names << grid->item(row, 1)->text();
+    EXPECT_TRUE(names.contains("interface")) << names.join(", ").toStdString();
 }
 
 TEST_F(MainFormTest, MissingSampleTemplateStopsAfterTheStepsBefore)

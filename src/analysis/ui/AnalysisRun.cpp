@@ -1,7 +1,6 @@
 #include "analysis/ui/AnalysisRun.h"
 
 #include "analysis/AnalysisEngine.h"
-#include "analysis/Keyword.h"
 #include "uikit/Messages.h"
 
 namespace {
@@ -15,10 +14,11 @@ QString DroppedKeywordsMessage(int dropped)
 
 } // namespace
 
-void RunAnalysisAndReport(Document &document, Tree &tree, const QString &modeCaption)
+AnalysisResult RunAnalysisAndReport(const KeywordRules &rules, Document &document, Tree &tree,
+                                    const QString &modeCaption)
 {
     // Told before the run: the drop is true of the rules whether or not the run then fails.
-    if (DroppedKeywordCount > 0)
-        ShowMessage(DroppedKeywordsMessage(DroppedKeywordCount));
-    RunAnalysis(document, tree, modeCaption);
+    if (rules.DroppedKeywordCount() > 0)
+        ShowMessage(DroppedKeywordsMessage(rules.DroppedKeywordCount()));
+    return RunAnalysis(rules, document, tree, modeCaption);
 }

@@ -1,6 +1,5 @@
 #include "analysis/ui/KWStatForm.h"
 
-#include "analysis/Keyword.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/GridCells.h"
 #include "uikit/GridRowsCopy.h"
@@ -51,15 +50,15 @@ TKWStatForm::TKWStatForm(QWidget *parent)
     layout->addWidget(Ok, 0, Qt::AlignHCenter);
 }
 
-int TKWStatForm::ShowModal()
+int TKWStatForm::ShowModal(const AnalysisResult &result)
 {
-    Rebuild();
+    Rebuild(result);
     return ExecModal(*this);
 }
 
-void TKWStatForm::Rebuild()
+void TKWStatForm::Rebuild(const AnalysisResult &result)
 {
-    const std::vector<StatRow> rows = StatisticsRows();
+    const std::vector<StatRow> rows = result.StatisticsRows();
     KWStatGrid->clearContents();
     KWStatGrid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -1,6 +1,5 @@
 #include "analysis/ui/ModeSelection.h"
 
-#include "analysis/Keyword.h"
 #include "analysis/ScriptTemplate.h"
 #include "analysis/ui/AnalysisRun.h"
 #include "uikit/DialogPlacement.h"
@@ -65,37 +64,35 @@ QString TModeSelection::SelectedModeCaption() const
 
 void TModeSelection::OkClick()
 {
-    if (!produceRules()) {
-        // The user backed out: the tree and statistics keep the last run, and
-        // rules added before the cancel must not reach a later one.
-        ResetKeywordTable();
+    // When the user backed out, the tree and statistics keep the last run.
+    const std::optional<KeywordRules> rules = produceRules();
+    if (!rules)
         return;
-    }
-    RunAnalysisAndReport(document_, tree_, SelectedModeCaption());
+    emit analysed(RunAnalysisAndReport(*rules, document_, tree_, SelectedModeCaption()));
     accept();
 }
 
-bool TModeSelection::produceRules()
+std::optional<KeywordRules> TModeSelection::produceRules()
 {
     switch (modeButtons_->checkedId()) {
     case DefaultMode:
-        ReadScriptTemplate(DefaultScriptPath(programFolder_));
-        return true;
+        return ReadScriptTemplate(DefaultScriptPath(programFolder_));
     case SelfDefinedMode:
-        return selfDefMode_.ShowModal() == QDialog::Accepted;
+        if (selfDefMode_.ShowModal() != QDialog::Accepted)
+            return std::nullopt;
+        return selfDefMode_.Rules();
     case ImportScriptTemplate:
         return importScriptTemplate();
     }
-    return false;
+    return std::nullopt;
 }
 
-bool TModeSelection::importScriptTemplate()
+std::optional<KeywordRules> TModeSelection::importScriptTemplate()
 {
     const QString path = OpenScriptDialog();
     if (path.isEmpty())
-        return false;
-    ReadScriptTemplate(path);
-    return true;
+        return std::nullopt;
+    return ReadScriptTemplate(path);
 }
 
 QString TModeSelection::OpenScriptDialog()

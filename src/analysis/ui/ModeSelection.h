@@ -1,10 +1,14 @@
 #pragma once
 
+#include "analysis/AnalysisResult.h"
 #include "analysis/Document.h"
+#include "analysis/KeywordRules.h"
 #include "analysis/Tree.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QButtonGroup;
 class QGroupBox;
@@ -23,10 +27,15 @@ public:
     // The caption of the selected mode, which also names the tree's root after a run.
     QString SelectedModeCaption() const;
 
-    // Produces the rules of the selected mode, runs the analysis and closes the
-    // dialog. An error of either step propagates and leaves the dialog open; a
-    // cancelled editor or chooser runs nothing and leaves it open too.
+    // Produces the rules of the selected mode, runs the analysis, hands on its
+    // result and closes the dialog. An error of either step propagates and
+    // leaves the dialog open; a cancelled editor or chooser runs nothing and
+    // leaves it open too.
     void OkClick();
+
+signals:
+    // After a run that completed, with what it found.
+    void analysed(const AnalysisResult &result);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,9 +43,9 @@ protected:
 private:
     enum Mode { DefaultMode, SelfDefinedMode, ImportScriptTemplate };
 
-    // False when the user cancelled the editor or the chooser.
-    bool produceRules();
-    bool importScriptTemplate();
+    // None when the user cancelled the editor or the chooser.
+    std::optional<KeywordRules> produceRules();
+    std::optional<KeywordRules> importScriptTemplate();
     // The open-file dialog for a template; empty when cancelled.
     QString OpenScriptDialog();
 

@@ -1,6 +1,5 @@
 #include "analysis/ui/SelfDefMode.h"
 
-#include "analysis/Keyword.h"
 #include "uikit/DialogPlacement.h"
 #include "uikit/NamedWidget.h"
 #include "uikit/Choosers.h"
@@ -75,7 +74,6 @@ TSelfDefMode::TSelfDefMode(QWidget *parent)
     buildLayout();
     connectHandlers();
     setEntKWColor(SystemWindowTextColor);
-    ResetKeywordTable();
     // No button answers Enter: Qt would otherwise make the first one ("&Color")
     // the default, and Enter in a check box would open the colour dialog.
     for (QPushButton *button : findChildren<QPushButton *>())
@@ -136,7 +134,7 @@ void TSelfDefMode::connectHandlers()
 
 int TSelfDefMode::ShowModal()
 {
-    ResetKeywordTable();
+    added_.clear();
     KWList->clear();
     DpKWList->clear();
     return ExecModal(*this);
@@ -163,17 +161,25 @@ void TSelfDefMode::AddBtnClick()
     if (!name.isEmpty())
         KWList->addItem(name);
 
-    std::unique_ptr<Keyword> rule = NewKeyword();
-    rule->Color = entKWColor_;
-    rule->Name = name;
-    rule->Bold = BoldChk->isChecked();
-    rule->FirstWord = FstWrdChk->isChecked();
+    Keyword rule;
+    rule.Color = entKWColor_;
+    rule.Name = name;
+    rule.Bold = BoldChk->isChecked();
+    rule.FirstWord = FstWrdChk->isChecked();
     if (DpChk->isChecked()) {
-        rule->Duplicate = true;
+        rule.Duplicate = true;
         DpKWList->addItem(name);
     }
-    rule->Sum = SumChk->isChecked();
-    AppendKeyword(std::move(rule));
+    rule.Sum = SumChk->isChecked();
+    added_.push_back(std::move(rule));
+}
+
+KeywordRules TSelfDefMode::Rules() const
+{
+    KeywordRules rules;
+    for (const Keyword &rule : added_)
+        rules.AppendKeyword(rule);
+    return rules;
 }
 
 void TSelfDefMode::KWListDblClick()
@@ -212,8 +218,7 @@ void TSelfDefMode::OkClick()
     // The lists only take away: a name or a Duplicate flag is never given here.
     const QStringList keptNames = Entries(*KWList);
     const QStringList duplicateNames = Entries(*DpKWList);
-    for (int i = 0; i < KeywordCount; ++i) {
-        Keyword &rule = *KeywordTable[i];
+    for (Keyword &rule : added_) {
         if (!duplicateNames.contains(rule.Name))
             rule.Duplicate = false;
         if (!keptNames.contains(rule.Name))

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "analysis/Keyword.h"
+#include "analysis/KeywordRules.h"
+
 #include <QColor>
 #include <QDialog>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QKeyEvent;
@@ -13,16 +17,18 @@ class QListWidget;
 class QPushButton;
 
 // The editor of self-defined keywords. Every "&Add" (or Enter in the keyword
-// field) writes a rule straight into KeywordTable; "&Ok" then keeps the names
-// and the Duplicate flags the two lists still hold.
+// field) adds a rule; "&Ok" then keeps the names and the Duplicate flags the
+// two lists still hold.
 class TSelfDefMode : public QDialog {
     Q_OBJECT
 
 public:
     explicit TSelfDefMode(QWidget *parent = nullptr);
 
-    // Empties the keyword table and both lists, then shows the editor modally.
+    // Empties the rules and both lists, then shows the editor modally.
     int ShowModal();
+    // The rules added since the editor was last shown, in the order added.
+    KeywordRules Rules() const;
 
     // Returns whether the key was consumed.
     bool EntKWKeyPress(const QKeyEvent &event);
@@ -62,6 +68,7 @@ private:
     QPushButton *Ok;
     QPushButton *Cancel;
 
+    std::vector<Keyword> added_;
     int32_t entKWColor_;
     QColor myColorDialogColor_ = Qt::black;
 };

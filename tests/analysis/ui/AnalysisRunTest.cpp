@@ -8,16 +8,18 @@
 
 namespace {
 
-void OfferRules(int count, const QString &firstExpression = {})
+KeywordRules OfferRules(int count, const QString &firstExpression = {})
 {
+    KeywordRules rules;
     for (int i = 0; i < count; ++i) {
-        auto rule = NewKeyword();
-        rule->Name = QStringLiteral("rule%1").arg(i);
-        rule->Sum = true;
+        Keyword rule;
+        rule.Name = QStringLiteral("rule%1").arg(i);
+        rule.Sum = true;
         if (i == 0)
-            rule->Expression = firstExpression;
-        AppendKeyword(std::move(rule));
+            rule.Expression = firstExpression;
+        rules.AppendKeyword(std::move(rule));
     }
+    return rules;
 }
 
 struct OfferCase {
@@ -28,7 +30,7 @@ struct OfferCase {
     friend std::ostream &operator<<(std::ostream &out, const OfferCase &row) { return out << row.name; }
 };
 
-class RunAnalysisAndReportTest : public AnalysisStateTest, public ::testing::WithParamInterface<OfferCase> {
+class RunAnalysisAndReportTest : public ::testing::Test, public ::testing::WithParamInterface<OfferCase> {
 protected:
     MessageCapture capture;
     TextDocument document{"rule0 rule1\nrule99 rule100"};
@@ -37,14 +39,11 @@ protected:
 
 TEST_P(RunAnalysisAndReportTest, TellsOnceAboutRulesBeyondTheTableThenRuns)
 {
-    OfferRules(GetParam().offered);
-
-    RunAnalysisAndReport(document, tree, "Default Mode");
+    const AnalysisResult result = RunAnalysisAndReport(OfferRules(GetParam().offered), document, tree, "Default Mode");
 
     EXPECT_EQ(capture.messages, GetParam().messages);
     EXPECT_TRUE(capture.errors.isEmpty());
-    EXPECT_EQ(KeywordCount, 0) << "the run released the rules";
-    EXPECT_EQ(StatCount, std::min(GetParam().offered, KeywordCapacity));
+    EXPECT_EQ(result.StatCount(), std::min(GetParam().offered, KeywordCapacity));
     EXPECT_FALSE(tree.outline().contains("  rule100")) << "a dropped rule is not applied";
 }
 
@@ -55,19 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"SevenBeyond", 107, {"Only the first 100 keywords were used; 7 more were ignored."}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-using RunAnalysisAndReportFailureTest = AnalysisStateTest;
-
-TEST_F(RunAnalysisAndReportFailureTest, StillTellsAboutDroppedRulesAndPropagatesTheError)
+TEST(RunAnalysisAndReportFailureTest, StillTellsAboutDroppedRulesAndPropagatesTheError)
 {
     MessageCapture capture;
     TextDocument document{"rule0"};
     TextTree tree;
-    OfferRules(102, "(");
+    tree.addRoot("previous run");
 
-    EXPECT_THROW(RunAnalysisAndReport(document, tree, "Default Mode"), AnalysisError);
+    EXPECT_THROW(RunAnalysisAndReport(OfferRules(102, "("), document, tree, "Default Mode"), AnalysisError);
 
     EXPECT_EQ(capture.messages, QStringList{"Only the first 100 keywords were used; 2 more were ignored."});
-    EXPECT_EQ(StatCount, 0) << "no snapshot of a failed run";
+    EXPECT_EQ(tree.outline(), QStringList{"previous run"}) << "a failed run fills no tree";
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analysis/Keyword.h"
 #include "WidgetLookup.h"
 
 #include <QDir>
@@ -17,19 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Every test starts and ends with no rules and no statistics: both are process-wide.
-class AnalysisStateTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAnalysisState(); }
-    void TearDown() override { ResetAnalysisState(); }
-
-    static void ResetAnalysisState()
-    {
-        ResetKeywordTable();
-        ClearStatistics();
-    }
-};
 
 inline void SelectEntry(QListWidget &list, const QString &text)
 {

@@ -23,28 +23,28 @@ struct Rule {
 
 // A run over a configuration where `interface` stands on 12 lines, `shutdown`
 // on 3 and `hostname` on 1.
-void RunOnSampleConfiguration(const std::vector<Rule> &rules)
+AnalysisResult RunOnSampleConfiguration(const std::vector<Rule> &rules)
 {
     QStringList lines{"hostname core1"};
     for (int i = 0; i < 12; ++i)
         lines << QStringLiteral("interface Gi0/%1").arg(i) << (i < 3 ? " shutdown" : " description access port");
     TextDocument document(lines.join('\n'));
     TextTree tree;
-    ResetKeywordTable();
+    KeywordRules table;
     for (const Rule &rule : rules) {
-        auto keyword = NewKeyword();
-        keyword->Name = rule.name;
-        keyword->Sum = rule.sum;
-        keyword->Expression = rule.expression;
-        AppendKeyword(std::move(keyword));
+        Keyword keyword;
+        keyword.Name = rule.name;
+        keyword.Sum = rule.sum;
+        keyword.Expression = rule.expression;
+        table.AppendKeyword(std::move(keyword));
     }
-    RunAnalysis(document, tree, "Default Mode");
+    return RunAnalysis(table, document, tree, "Default Mode");
 }
 
 const std::vector<Rule> ExampleRules{{"interface", true}, {"shutdown", false}, {"hostname", true}, {"vlan", true}};
 const std::vector<QStringList> ExampleRows{{"1", "interface", "12"}, {"2", "hostname", "1"}};
 
-class KWStatFormTest : public AnalysisStateTest {
+class KWStatFormTest : public ::testing::Test {
 protected:
     ModalAnswers modal;
     TKWStatForm form;
@@ -65,17 +65,17 @@ TEST_F(KWStatFormTest, GridHasTheHeadingsAndWidthsAndCannotBeEdited)
     }
     EXPECT_EQ(Find<QPushButton>(form, "Ok").text(), "&Ok");
 
-    RunOnSampleConfiguration(ExampleRules);
-    form.ShowModal();
+    form.ShowModal(RunOnSampleConfiguration(ExampleRules));
     ASSERT_EQ(grid.rowCount(), 2);
     for (int column = 0; column < 3; ++column)
         EXPECT_FALSE(grid.item(0, column)->flags() & Qt::ItemIsEditable) << "column " << column;
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+// What the window holds as its last result is what the form is shown.
 struct StatScenario {
     const char *name;
-    std::function<void(TKWStatForm &)> history;
+    std::function<void(TKWStatForm &, AnalysisResult &last)> history;
     std::vector<QStringList> rows;
 
     friend std::ostream &operator<<(std::ostream &out, const StatScenario &row) { return out << row.name; }
@@ -85,9 +85,10 @@ class KWStatFormRowsTest : public KWStatFormTest, public ::testing::WithParamInt
 
 TEST_P(KWStatFormRowsTest, EachShowingListsTheNonZeroCountsOfTheLastCompletedRun)
 {
-    GetParam().history(form);
+    AnalysisResult last;
+    GetParam().history(form, last);
 
-    form.ShowModal();
+    form.ShowModal(last);
 
     EXPECT_EQ(modal.shown.last(), "TKWStatForm");
     EXPECT_EQ(GridRows(grid), GetParam().rows);
@@ -96,33 +97,35 @@ TEST_P(KWStatFormRowsTest, EachShowingListsTheNonZeroCountsOfTheLastCompletedRun
 INSTANTIATE_TEST_SUITE_P(
     Histories, KWStatFormRowsTest,
     ::testing::Values(
-        StatScenario{"BeforeAnyRun", [](TKWStatForm &) {}, {}},
-        StatScenario{"OnlySumKeywordsThatMatched", [](TKWStatForm &) { RunOnSampleConfiguration(ExampleRules); },
+        StatScenario{"BeforeAnyRun", [](TKWStatForm &, AnalysisResult &) {}, {}},
+        StatScenario{"OnlySumKeywordsThatMatched",
+                     [](TKWStatForm &, AnalysisResult &last) { last = RunOnSampleConfiguration(ExampleRules); },
                      ExampleRows},
         StatScenario{"NumberedWithoutGapsInTableOrder",
-                     [](TKWStatForm &) {
-                         RunOnSampleConfiguration({{"vlan", true}, {"hostname", true}, {"x", false}, {"core", true}});
+                     [](TKWStatForm &, AnalysisResult &last) {
+                         last = RunOnSampleConfiguration(
+                             {{"vlan", true}, {"hostname", true}, {"x", false}, {"core", true}});
                      },
                      {{"1", "hostname", "1"}, {"2", "core", "1"}}},
         StatScenario{"ALaterRunReplacesTheRowsShownBefore",
-                     [](TKWStatForm &form) {
-                         RunOnSampleConfiguration(ExampleRules);
-                         form.ShowModal();
-                         RunOnSampleConfiguration({{"hostname", true}});
+                     [](TKWStatForm &form, AnalysisResult &last) {
+                         last = RunOnSampleConfiguration(ExampleRules);
+                         form.ShowModal(last);
+                         last = RunOnSampleConfiguration({{"hostname", true}});
                      },
                      {{"1", "hostname", "1"}}},
         StatScenario{"AFailedRunLeavesThePreviousRows",
-                     [](TKWStatForm &) {
-                         RunOnSampleConfiguration(ExampleRules);
-                         EXPECT_THROW(RunOnSampleConfiguration({{"hostname", true}, {"bad", true, "("}}),
+                     [](TKWStatForm &, AnalysisResult &last) {
+                         last = RunOnSampleConfiguration(ExampleRules);
+                         EXPECT_THROW(last = RunOnSampleConfiguration({{"hostname", true}, {"bad", true, "("}}),
                                       AnalysisError);
                      },
                      ExampleRows},
         StatScenario{"CloseAllEmptiesUntilTheNextRun",
-                     [](TKWStatForm &form) {
-                         RunOnSampleConfiguration(ExampleRules);
-                         form.ShowModal();
-                         ClearStatistics();
+                     [](TKWStatForm &form, AnalysisResult &last) {
+                         last = RunOnSampleConfiguration(ExampleRules);
+                         form.ShowModal(last);
+                         last = {};
                          form.EmptyGrid();
                      },
                      {}}),
@@ -130,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KWStatFormTest, EmptyGridLeavesTheHeadingAloneAtOnce)
 {
-    RunOnSampleConfiguration(ExampleRules);
-    form.ShowModal();
+    form.ShowModal(RunOnSampleConfiguration(ExampleRules));
     ASSERT_EQ(grid.rowCount(), 2);
 
     form.EmptyGrid();
@@ -175,8 +177,7 @@ class KWStatFormCopyTest : public KWStatFormTest, public ::testing::WithParamInt
 
 TEST_P(KWStatFormCopyTest, CopyKeysPutTheSelectedRowsOnTheClipboard)
 {
-    RunOnSampleConfiguration({{"interface", true}, {"shutdown", true}, {"hostname", true}});
-    form.ShowModal();
+    form.ShowModal(RunOnSampleConfiguration({{"interface", true}, {"shutdown", true}, {"hostname", true}}));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QGuiApplication::clipboard()->setText("before");

@@ -20,14 +20,13 @@ namespace {
 
 enum Mode { DefaultMode, SelfDefinedMode, ImportScriptTemplate };
 
-class ModeSelectionTest : public AnalysisStateTest {
+class ModeSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AnalysisStateTest::SetUp();
         tree.addRoot("previous run");
-        StatTable[0] = {"previous", 5};
-        StatCount = 1;
+        QObject::connect(&dialog, &TModeSelection::analysed,
+                         [this](const AnalysisResult &result) { analysed.push_back(result); });
         dialog.show();
     }
 
@@ -71,8 +70,7 @@ protected:
     {
         EXPECT_EQ(tree.outline(), QStringList{"previous run"});
         EXPECT_TRUE(document.highlights().empty());
-        EXPECT_EQ(StatCount, 1);
-        EXPECT_EQ(StatTable[0].Name, "previous");
+        EXPECT_TRUE(analysed.empty()) << "a result was handed on";
     }
 
     MessageCapture capture;
@@ -84,6 +82,7 @@ protected:
     TextTree tree;
     TSelfDefMode selfDefMode;
     TModeSelection dialog{document, tree, selfDefMode, programFolder.path()};
+    std::vector<AnalysisResult> analysed;
 };
 
 TEST_F(ModeSelectionTest, OffersTheThreeModesWithTheDefaultSelected)
@@ -123,7 +122,10 @@ TEST_P(ModeSelectionRunTest, OkRunsTheRulesOfTheSelectedModeAndCloses)
     EXPECT_EQ(tree.outline(), (QStringList{GetParam().caption, "  interface"}));
     EXPECT_TRUE(tree.rootExpanded());
     EXPECT_EQ(document.highlights().size(), 1u);
-    EXPECT_EQ(KeywordCount, 0);
+    ASSERT_EQ(analysed.size(), 1u);
+    ASSERT_EQ(analysed[0].Matches.size(), 1u);
+    EXPECT_EQ(analysed[0].Matches[0].Name, "interface");
+    EXPECT_EQ(analysed[0].Matches[0].MatchCount, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(modal.shown, GetParam().mode == SelfDefinedMode ? QStringList{"TSelfDefMode"} : QStringList{});
@@ -160,10 +162,6 @@ class ModeSelectionCancelTest : public ModeSelectionTest, public ::testing::With
 TEST_P(ModeSelectionCancelTest, CancelKeepsTheTreeAndStatisticsAndTheDialogOpen)
 {
     Select(GetParam().mode);
-    // Left behind by a run that failed: backing out must not keep it for a later run.
-    auto leftover = NewKeyword();
-    leftover->Name = "hostname";
-    AppendKeyword(std::move(leftover));
     if (GetParam().leaveEditor) {
         modal.answers.push_back([&](QDialog &shown) {
             auto &editor = dynamic_cast<TSelfDefMode &>(shown);
@@ -178,7 +176,6 @@ TEST_P(ModeSelectionCancelTest, CancelKeepsTheTreeAndStatisticsAndTheDialogOpen)
     dialog.OkClick();
 
     ExpectNoRun();
-    EXPECT_EQ(KeywordCount, 0);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(modal.shown, GetParam().leaveEditor ? QStringList{"TSelfDefMode"} : QStringList{});
 }
@@ -199,9 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModeSelectionTest, SelfDefinedModeStartsTheEditorFromAnEmptyTable)
 {
     Select(SelfDefinedMode);
-    auto leftover = NewKeyword();
-    leftover->Name = "hostname";
-    AppendKeyword(std::move(leftover));
+    // Added in an earlier showing that was cancelled: must not reach this run.
+    modal.answers.push_back([](QDialog &shown) {
+        auto &editor = dynamic_cast<TSelfDefMode &>(shown);
+        Find<QLineEdit>(editor, "EntKW").setText("hostname");
+        editor.AddBtnClick();
+        editor.reject();
+        return editor.result();
+    });
+    dialog.OkClick();
     modal.answers.push_back([](QDialog &shown) {
         shown.accept();
         return shown.result();
@@ -271,7 +274,8 @@ TEST_F(ModeSelectionTest, ATemplateBeyondTheTablesCapacityIsReportedOnce)
     dialog.OkClick();
 
     EXPECT_EQ(capture.messages, QStringList{"Only the first 100 keywords were used; 7 more were ignored."});
-    EXPECT_EQ(StatCount, KeywordCapacity);
+    ASSERT_EQ(analysed.size(), 1u);
+    EXPECT_EQ(analysed[0].StatCount(), KeywordCapacity);
     EXPECT_FALSE(dialog.isVisible());
 }
 

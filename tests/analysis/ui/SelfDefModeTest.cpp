@@ -2,6 +2,7 @@
 #include "UiCapture.h"
 
 #include "analysis/AnalysisEngine.h"
+#include "analysis/Keyword.h"
 #include "analysis/TextDocument.h"
 #include "analysis/TextTree.h"
 #include "analysis/ui/SelfDefMode.h"
@@ -18,13 +19,9 @@ namespace {
 
 const QString Configuration = "hostname core1\ninterface Vlan1\n shutdown\ninterface Vlan2";
 
-class SelfDefModeTest : public AnalysisStateTest {
+class SelfDefModeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        AnalysisStateTest::SetUp();
-        editor.show();
-    }
+    void SetUp() override { editor.show(); }
 
     void Enter(const QString &text, Qt::Key key = Qt::Key_Return)
     {
@@ -42,14 +39,17 @@ protected:
             option->setChecked(false);
     }
 
-    // The findings tree after a run with the rules the editor left in the table.
-    static QStringList RunOutline()
+    // The findings tree after a run with the rules the editor gives.
+    QStringList RunOutline() const
     {
         TextDocument document(Configuration);
         TextTree tree;
-        RunAnalysis(document, tree, "Self Defined Mode");
+        RunAnalysis(editor.Rules(), document, tree, "Self Defined Mode");
         return tree.outline();
     }
+
+    int RuleCount() const { return editor.Rules().KeywordCount(); }
+    Keyword Rule(int i) const { return editor.Rules().KeywordTable()[static_cast<std::size_t>(i)]; }
 
     MessageCapture capture;
     ModalAnswers modal;
@@ -94,14 +94,15 @@ TEST_F(SelfDefModeTest, StartsWithThePromptAsPlaceholderAndNoOptions)
     EXPECT_EQ(labels, (QStringList{"Keyword :", "Duplicate Keywords :"}));
 }
 
-TEST_F(SelfDefModeTest, CreationEmptiesTheKeywordTable)
+TEST_F(SelfDefModeTest, ANewEditorHasNoRules)
 {
     Add("hostname");
-    ASSERT_EQ(KeywordCount, 1);
+    ASSERT_EQ(RuleCount(), 1);
 
     TSelfDefMode another;
 
-    EXPECT_EQ(KeywordCount, 0);
+    EXPECT_EQ(another.Rules().KeywordCount(), 0);
+    EXPECT_EQ(RuleCount(), 1);
 }
 
 TEST_F(SelfDefModeTest, EachShowingEmptiesTableAndListsButKeepsTheFieldAndOptions)
@@ -115,7 +116,7 @@ TEST_F(SelfDefModeTest, EachShowingEmptiesTableAndListsButKeepsTheFieldAndOption
     int rulesWhenShown = -1;
     QStringList listsWhenShown{"not shown"};
     modal.answers.push_back([&](QDialog &dialog) {
-        rulesWhenShown = KeywordCount;
+        rulesWhenShown = RuleCount();
         listsWhenShown = Entries(kwList) + Entries(dpKWList);
         return dialog.result();
     });
@@ -128,9 +129,9 @@ TEST_F(SelfDefModeTest, EachShowingEmptiesTableAndListsButKeepsTheFieldAndOption
     EXPECT_EQ(entKW.text(), "interface");
     EXPECT_TRUE(boldChk.isChecked());
     editor.AddBtnClick();
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Color, 0x0000FF) << "the chosen colour is kept";
-    EXPECT_TRUE(KeywordTable[0]->Bold);
+    ASSERT_EQ(RuleCount(), 1);
+    EXPECT_EQ(Rule(0).Color, 0x0000FF) << "the chosen colour is kept";
+    EXPECT_TRUE(Rule(0).Bold);
 }
 
 // What one way of adding leaves behind: the rules and both lists.
@@ -156,18 +157,15 @@ protected:
     AddedState Added() const
     {
         AddedState state{{}, Entries(kwList), Entries(dpKWList), entKW.text()};
-        for (int i = 0; i < KeywordCount; ++i) {
-            const Keyword &rule = *KeywordTable[i];
+        const KeywordRules rules = editor.Rules();
+        for (const Keyword &rule : rules.KeywordTable()) {
             state.rules.emplace_back(rule.Name, rule.Color, rule.Bold, rule.Duplicate, rule.FirstWord, rule.Sum);
         }
         return state;
     }
 
-    void Restart()
-    {
-        ResetKeywordTable();
-        editor.ClearBtnClick();
-    }
+    // A showing, answered at once, starts the editor afresh.
+    void Restart() { editor.ShowModal(); }
 };
 
 TEST_P(SelfDefModeEnterTest, EnterAddsTheRuleAsTheAddButtonDoesAndPressesNoButton)
@@ -184,9 +182,9 @@ TEST_P(SelfDefModeEnterTest, EnterAddsTheRuleAsTheAddButtonDoesAndPressesNoButto
 
     Enter(GetParam().text, GetParam().key);
 
-    ASSERT_EQ(KeywordCount, 1);
+    ASSERT_EQ(RuleCount(), 1);
     EXPECT_TRUE(Added() == byButton);
-    EXPECT_EQ(KeywordTable[0]->Name, GetParam().text);
+    EXPECT_EQ(Rule(0).Name, GetParam().text);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(choosers.initialColors.size(), 1u) << "Enter pressed the colour button";
     EXPECT_TRUE(capture.messages.isEmpty()) << "Enter pressed the Ok button";
@@ -223,7 +221,7 @@ TEST_F(SelfDefModeTest, EnterInACheckBoxPressesNoButton)
 
     EXPECT_TRUE(boldChk.isChecked());
     EXPECT_TRUE(choosers.initialColors.empty()) << "Enter opened the colour chooser";
-    EXPECT_EQ(KeywordCount, 0) << "Enter added a rule";
+    EXPECT_EQ(RuleCount(), 0) << "Enter added a rule";
     EXPECT_TRUE(capture.messages.isEmpty()) << "Enter pressed the Ok button";
     EXPECT_TRUE(editor.isVisible());
     for (const QPushButton *button : editor.findChildren<QPushButton *>())
@@ -260,9 +258,9 @@ TEST_P(SelfDefModeAddTest, AddMakesARuleFromTheFieldAndTheTickedOptions)
     editor.AddBtnClick();
     editor.AddBtnClick();
 
-    ASSERT_EQ(KeywordCount, 2) << "field and options stay for the next rule";
-    for (int i = 0; i < KeywordCount; ++i) {
-        const Keyword &rule = *KeywordTable[i];
+    ASSERT_EQ(RuleCount(), 2) << "field and options stay for the next rule";
+    const KeywordRules rules = editor.Rules();
+    for (const Keyword &rule : rules.KeywordTable()) {
         EXPECT_EQ(rule.Name, "interface");
         EXPECT_EQ(rule.Expression, "");
         EXPECT_EQ(rule.Color, SystemWindowTextColor);
@@ -293,8 +291,8 @@ TEST_F(SelfDefModeTest, AddWithAnEmptyFieldListsNothingButMakesANamelessRule)
 
     EXPECT_TRUE(Entries(kwList).isEmpty());
     EXPECT_EQ(Entries(dpKWList), QStringList{""});
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Name, "");
+    ASSERT_EQ(RuleCount(), 1);
+    EXPECT_EQ(Rule(0).Name, "");
     Add("hostname");
     editor.OkClick();
     EXPECT_EQ(RunOutline(), (QStringList{"Self Defined Mode", "  hostname"})) << "a nameless rule never matches";
@@ -312,9 +310,9 @@ TEST_F(SelfDefModeTest, ColourDialogOpensWithTheColourLastConfirmed)
 
     EXPECT_EQ(choosers.initialColors, (std::vector<QColor>{QColor(Qt::black), QColor(0, 0, 255)}));
     EXPECT_EQ(entKW.palette().color(QPalette::Text), QColor(0, 0, 255));
-    ASSERT_EQ(KeywordCount, 2);
-    EXPECT_EQ(KeywordTable[0]->Color, 0xFF0000) << "blue, red in the lowest byte";
-    EXPECT_EQ(KeywordTable[1]->Color, 0xFF0000) << "a cancelled choice keeps the colour";
+    ASSERT_EQ(RuleCount(), 2);
+    EXPECT_EQ(Rule(0).Color, 0xFF0000) << "blue, red in the lowest byte";
+    EXPECT_EQ(Rule(1).Color, 0xFF0000) << "a cancelled choice keeps the colour";
 }
 
 TEST_F(SelfDefModeTest, BlackMeansTheMatchedTextKeepsItsColour)
@@ -326,7 +324,7 @@ TEST_F(SelfDefModeTest, BlackMeansTheMatchedTextKeepsItsColour)
 
     TextDocument document(Configuration);
     TextTree tree;
-    RunAnalysis(document, tree, "Self Defined Mode");
+    RunAnalysis(editor.Rules(), document, tree, "Self Defined Mode");
 
     EXPECT_EQ(document.highlights(), (std::vector<TextDocument::Highlight>{{0, 8, false, 0}}));
 }
@@ -340,8 +338,8 @@ TEST_F(SelfDefModeTest, OkWithAnEmptyKeywordListComplainsAndStaysOpen)
 
     EXPECT_EQ(capture.messages, QStringList{"Keyword null or error!"});
     EXPECT_TRUE(editor.isVisible());
-    ASSERT_EQ(KeywordCount, 1);
-    EXPECT_EQ(KeywordTable[0]->Name, "hostname");
+    ASSERT_EQ(RuleCount(), 1);
+    EXPECT_EQ(Rule(0).Name, "hostname");
 }
 
 struct PruneCase {
@@ -362,7 +360,7 @@ TEST_P(SelfDefModePruneTest, OkDropsWhatTheListsNoLongerHold)
     auto &list = Find<QListWidget>(editor, GetParam().list);
     DoubleClickEntry(list, GetParam().deleted);
     ASSERT_FALSE(Entries(list).contains(GetParam().deleted));
-    ASSERT_EQ(KeywordCount, 2) << "deleting an entry deletes no rule";
+    ASSERT_EQ(RuleCount(), 2) << "deleting an entry deletes no rule";
 
     editor.OkClick();
 
@@ -433,7 +431,7 @@ TEST_F(SelfDefModeTest, ClearEmptiesBothListsButKeepsTheRules)
 
     EXPECT_TRUE(Entries(kwList).isEmpty());
     EXPECT_TRUE(Entries(dpKWList).isEmpty());
-    EXPECT_EQ(KeywordCount, 2);
+    EXPECT_EQ(RuleCount(), 2);
 }
 
 } // namespace

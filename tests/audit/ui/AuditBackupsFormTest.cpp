@@ -2,7 +2,6 @@
 #include "UiCapture.h"
 #include "WidgetLookup.h"
 
-#include "analysis/Keyword.h"
 #include "audit/AuditReport.h"
 #include "audit/ui/AuditBackupsForm.h"
 #include "audit/ui/AuditMatrix.h"
@@ -88,12 +87,6 @@ protected:
         folder.write("ConfDB/Broken.db", QByteArray(4096, 'x'));
         templatePath = folder.write("audit.txt", Rules);
     }
-    ~AuditBackupsFormTest() override
-    {
-        ClearStatistics();
-        ResetKeywordTable();
-    }
-
     void chooseTemplateFile(TAuditBackupsForm &form)
     {
         Find<QRadioButton>(form, "TemplateFile").setChecked(true);

@@ -23,17 +23,17 @@ constexpr int32_t Red = 0x0000FF;
 constexpr int32_t Blue = 0xFF0000;
 constexpr int32_t Green = 0x008000;
 
-void LoadRules()
+KeywordRules Rules()
 {
-    ResetKeywordTable();
-    const auto add = [](QString name, QString expression, int32_t color, bool bold, bool firstWord) {
-        auto keyword = NewKeyword();
-        keyword->Name = std::move(name);
-        keyword->Expression = std::move(expression);
-        keyword->Color = color;
-        keyword->Bold = bold;
-        keyword->FirstWord = firstWord;
-        AppendKeyword(std::move(keyword));
+    KeywordRules rules;
+    const auto add = [&](QString name, QString expression, int32_t color, bool bold, bool firstWord) {
+        Keyword keyword;
+        keyword.Name = std::move(name);
+        keyword.Expression = std::move(expression);
+        keyword.Color = color;
+        keyword.Bold = bold;
+        keyword.FirstWord = firstWord;
+        rules.AppendKeyword(std::move(keyword));
     };
     add("hostname", "", Red, true, true);
     add("interface", "^interface ", Blue, false, false);
@@ -41,6 +41,7 @@ void LoadRules()
     add("shutdown", " shutdown$", Green, false, false);
     add("uplink", "", Red, false, false);
     add("Vlan1", "", Green, false, false);  // later colour over an earlier bold range
+    return rules;
 }
 
 // What every character should look like after the recorded highlights.
@@ -67,10 +68,7 @@ void PrintTo(const PositionCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class PanePositionRule : public ::testing::TestWithParam<PositionCase> {
-protected:
-    void TearDown() override { ResetKeywordTable(); }
-};
+class PanePositionRule : public ::testing::TestWithParam<PositionCase> {};
 
 const QString LongDescription = QStringLiteral(" description ") + QString(300, u'x') + QStringLiteral(" uplink Vlan1");
 
@@ -104,10 +102,9 @@ TEST_P(PanePositionRule, FormatsTheSameCharactersAsThePlainTextDocument)
     const QString normalized = NormalizeLineEnds(text);
     ASSERT_EQ(pane.configurationText(), normalized);
 
-    LoadRules();
-    ApplyKeywords(reference);
-    LoadRules();
-    ApplyKeywords(document);
+    const KeywordRules rules = Rules();
+    ApplyKeywords(rules, reference);
+    ApplyKeywords(rules, document);
 
     ASSERT_FALSE(reference.highlights().empty());
     const std::vector<CharLook> expected = ExpectedLooks(reference, static_cast<int>(normalized.size()));
@@ -173,20 +170,19 @@ TEST(PaneLineCount, AFinalLineBreakAddsNoBlankLineToCount)
     ConfigPane pane;
     PaneDocument document(pane);
     pane.setConfigurationText("end\n\nend\n");
-    ResetKeywordTable();
-    auto end = NewKeyword();
-    end->Name = "end";
-    end->Expression = "^$|^end";
-    end->Duplicate = true;
-    end->Sum = true;
-    AppendKeyword(std::move(end));
+    KeywordRules rules;
+    Keyword end;
+    end.Name = "end";
+    end.Expression = "^$|^end";
+    end.Duplicate = true;
+    end.Sum = true;
+    rules.AppendKeyword(std::move(end));
     TextTree tree;
-    RunAnalysis(document, tree, "Self Defined Mode");
+    const AnalysisResult result = RunAnalysis(rules, document, tree, "Self Defined Mode");
 
-    ASSERT_EQ(StatCount, 1);
-    EXPECT_EQ(StatTable[0].Count, 3);
+    ASSERT_EQ(result.StatCount(), 1);
+    EXPECT_EQ(result.StatTable[0].Count, 3);
     EXPECT_EQ(tree.outline(), (QStringList{"Self Defined Mode", "  end", "    end"}));
-    ClearStatistics();
 }
 
 } // namespace

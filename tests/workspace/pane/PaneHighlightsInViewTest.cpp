@@ -216,12 +216,10 @@ TEST(PaneSampleInView, EveryPageShowsWhatTheRunPainted)
     const QString text = pane.configurationText();
     const QString defaultTemplate = QStringLiteral(TESSALY_DATA_DIR "/DefaultScript/DefaultScript.txt");
     TextDocument reference(text);
-    ReadScriptTemplate(defaultTemplate);
-    ApplyKeywords(reference);
+    const KeywordRules rules = ReadScriptTemplate(defaultTemplate);
+    ApplyKeywords(rules, reference);
     PaneDocument document(pane);
-    ReadScriptTemplate(defaultTemplate);
-    ApplyKeywords(document);
-    ResetKeywordTable();
+    ApplyKeywords(rules, document);
     pane.selectRange(0, 0);
 
     std::vector<CharLook> expected(text.size());

@@ -137,18 +137,17 @@ TEST_F(PaneHighlightBatch, ABatchWithoutHighlightsLeavesTheSelection)
 
 TEST_F(PaneHighlightBatch, AFailingRunStillShowsWhatItHighlighted)
 {
-    ResetKeywordTable();
-    auto hostname = NewKeyword();
-    hostname->Name = "hostname";
-    hostname->Bold = true;
-    AppendKeyword(std::move(hostname));
-    auto broken = NewKeyword();
-    broken->Name = "interface";
-    broken->Expression = "(unbalanced";
-    AppendKeyword(std::move(broken));
+    KeywordRules rules;
+    Keyword hostname;
+    hostname.Name = "hostname";
+    hostname.Bold = true;
+    rules.AppendKeyword(std::move(hostname));
+    Keyword broken;
+    broken.Name = "interface";
+    broken.Expression = "(unbalanced";
+    rules.AppendKeyword(std::move(broken));
 
-    EXPECT_THROW(ApplyKeywords(document), AnalysisError);
-    ResetKeywordTable();
+    EXPECT_THROW(ApplyKeywords(rules, document), AnalysisError);
     EXPECT_TRUE(LookAt(pane, 0).bold);
     EXPECT_EQ(selection(), qMakePair(0, 8));
 }
@@ -194,14 +193,13 @@ TEST(PaneUndo, EditsTypedBeforeAnAnalysisAreUndoneAfterIt)
     const int undoSteps = pane.document()->availableUndoSteps();
     ASSERT_GT(undoSteps, 0);
 
-    ResetKeywordTable();
-    auto hostname = NewKeyword();
-    hostname->Name = "hostname";
-    hostname->Bold = true;
-    hostname->Color = Red;
-    AppendKeyword(std::move(hostname));
-    ApplyKeywords(document);
-    ResetKeywordTable();
+    KeywordRules rules;
+    Keyword hostname;
+    hostname.Name = "hostname";
+    hostname.Bold = true;
+    hostname.Color = Red;
+    rules.AppendKeyword(std::move(hostname));
+    ApplyKeywords(rules, document);
     EXPECT_EQ(pane.document()->availableUndoSteps(), undoSteps);
 
     QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
