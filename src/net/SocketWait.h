@@ -15,7 +15,6 @@ struct SocketWait {
 
     // Nothing to wait for: the connection can go on, or has ended.
     bool none() const { return fd < 0; }
-    bool passed() const { return Clock::now() >= deadline; }
 };
 
 // Waits on the calling thread, at most `limit` and never past the wait's

@@ -24,7 +24,6 @@ public:
     void watch(const SocketWait &wait);
     // Waits no more; call it before the watched descriptor is closed.
     void stop();
-    bool watching() const { return watching_; }
 
 private:
     void fire();

@@ -118,10 +118,9 @@ public:
     Call disconnect();
     // libssh2's description of the last failure.
     QString lastError() const;
-    // libssh2's code of the last failure.
-    int lastErrorCode() const;
 
 private:
+    int lastErrorCode() const;
     void start();
     void handshake();
     void logIn();
