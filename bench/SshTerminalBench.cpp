@@ -138,9 +138,10 @@ void BM_SshTerminalCat(benchmark::State &state)
     ConfigPane pane;
     pane.resize(500, 575);
     pane.show();
-    SshTerminal terminal(pane, KnownHosts::InFolder(programFolder.path()),
-                         [](const QByteArray &, const SshHostKey &) { return true; });
-    if (!terminal.Connect(*ParseIpv4Address("127.0.0.1"), OpensshServer::user(), OpensshServer::password())) {
+    SshTerminal terminal(pane, KnownHosts::InFolder(programFolder.path()), [](const HostKeyDecision &) { return true; });
+    terminal.Connect(TypedTarget{*ParseIpv4Address("127.0.0.1"), {}, {}}, OpensshServer::user(),
+                     OpensshServer::password());
+    if (!Await([&] { return !terminal.isConnecting(); }) || !terminal.isActive()) {
         state.SkipWithError("the terminal could not log in");
         return;
     }

@@ -2,15 +2,11 @@
 
 #include <QByteArrayList>
 
-#include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "net/NameLookup.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <algorithm>
+
+#include <poll.h>
 
 namespace {
 
@@ -59,56 +55,6 @@ std::variant<uint16_t, QString> ParsePort(const QByteArray &text)
     return static_cast<uint16_t>(port);
 }
 
-// One lookup, shared by the waiting caller and the thread that resolves, so
-// either may be the last to let go of it.
-struct Lookup {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::variant<Ipv4Address, QString> result;
-};
-
-std::variant<Ipv4Address, QString> Resolve(const QByteArray &name)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    const int code = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
-    if (code != 0)
-        return QStringLiteral("the host name %1 does not resolve: %2")
-            .arg(Quoted(name), QString::fromLocal8Bit(::gai_strerror(code)));
-    std::variant<Ipv4Address, QString> result =
-        QStringLiteral("the host name %1 has no IPv4 address").arg(Quoted(name));
-    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET) {
-            const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-            result = Ipv4Address{ntohl(address->sin_addr.s_addr)};
-            break;
-        }
-    }
-    ::freeaddrinfo(found);
-    return result;
-}
-
-std::variant<Ipv4Address, QString> ResolveBounded(const QByteArray &name, std::chrono::milliseconds limit)
-{
-    auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, name] {
-        auto result = Resolve(name);
-        const std::lock_guard lock(lookup->mutex);
-        lookup->result = std::move(result);
-        lookup->finished = true;
-        lookup->done.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_for(lock, limit, [&] { return lookup->finished; }))
-        return QStringLiteral("no answer from the name service for %1 within %2 s")
-            .arg(Quoted(name))
-            .arg(limit.count() / 1000.0);
-    return lookup->result;
-}
-
 }  // namespace
 
 QByteArray DeviceTarget::text(uint16_t defaultPort) const
@@ -117,7 +63,7 @@ QByteArray DeviceTarget::text(uint16_t defaultPort) const
     return port && *port != defaultPort ? dotted + ':' + QByteArray::number(*port) : dotted;
 }
 
-std::variant<DeviceTarget, QString> ResolveDeviceTarget(const QByteArray &text, std::chrono::milliseconds limit)
+std::variant<TypedTarget, QString> ParseDeviceTarget(const QByteArray &text)
 {
     if (text.isEmpty())
         return QStringLiteral("no address or host name is given");
@@ -125,7 +71,7 @@ std::variant<DeviceTarget, QString> ResolveDeviceTarget(const QByteArray &text, 
         return QStringLiteral("it holds a blank or a control character");
     if (text.count(':') > 1)
         return QStringLiteral("it holds more than one \":\"; an IPv6 address is not supported");
-    DeviceTarget target;
+    TypedTarget target;
     QByteArray host = text;
     if (const qsizetype colon = text.indexOf(':'); colon >= 0) {
         host = text.left(colon);
@@ -146,11 +92,39 @@ std::variant<DeviceTarget, QString> ResolveDeviceTarget(const QByteArray &text, 
         return QStringLiteral("%1 is neither an IPv4 address nor a host name (letters, digits, \"-\" and \"_\", in "
                               "parts separated by \".\")")
             .arg(Quoted(host));
-    const auto resolved = ResolveBounded(host, limit);
-    if (const QString *refusal = std::get_if<QString>(&resolved))
-        return *refusal;
-    target.address = std::get<Ipv4Address>(resolved);
+    target.hostName = host;
     return target;
+}
+
+QString NameLookupGivenUp(const QByteArray &name, std::chrono::milliseconds limit)
+{
+    return QStringLiteral("no answer from the name service for %1 within %2 s")
+        .arg(Quoted(name))
+        .arg(limit.count() / 1000.0);
+}
+
+std::variant<DeviceTarget, QString> ResolveDeviceTarget(const QByteArray &text, std::chrono::milliseconds limit)
+{
+    const auto parsed = ParseDeviceTarget(text);
+    if (const QString *refusal = std::get_if<QString>(&parsed))
+        return *refusal;
+    const TypedTarget &typed = std::get<TypedTarget>(parsed);
+    if (typed.address)
+        return DeviceTarget{*typed.address, typed.port};
+    const NameLookup lookup(typed.hostName);
+    pollfd answered{lookup.readyFd(), POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&answered, 1, static_cast<int>(left.count())) == 0)
+            break;
+        if (const auto result = lookup.result()) {
+            if (const QString *refusal = std::get_if<QString>(&*result))
+                return *refusal;
+            return DeviceTarget{std::get<Ipv4Address>(*result), typed.port};
+        }
+    }
+    return NameLookupGivenUp(typed.hostName, limit);
 }
 
 QString TargetRefusalMessage(const QString &message, const QByteArray &text, const QString &refusal)

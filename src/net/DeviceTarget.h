@@ -29,12 +29,25 @@ struct DeviceTarget {
     QByteArray text(uint16_t defaultPort) const;
 };
 
+// A target as typed, checked but not yet looked up: its address, or the
+// host name still to resolve.
+struct TypedTarget {
+    std::optional<Ipv4Address> address;
+    QByteArray hostName;
+    std::optional<uint16_t> port;
+};
+
+// The checks of ResolveDeviceTarget that need no name service.
+std::variant<TypedTarget, QString> ParseDeviceTarget(const QByteArray &text);
+// Why a target is refused whose name got no answer within `limit`.
+QString NameLookupGivenUp(const QByteArray &name, std::chrono::milliseconds limit);
+
 // A target, or why the text names none, in words that finish the sentence
 // "The target is refused: ...". A text that is an address as inet_addr reads
 // it, and nothing else, is that address; any other text must be a host name
 // (letters, digits, '-', '_' and '.') and is resolved. The lookup is given up
 // after `limit` (the system's resolver has no limit of its own); a given-up
-// lookup finishes on a thread of its own and its answer is dropped.
+// lookup finishes on a thread of its own and its answer is dropped (see NameLookup).
 std::variant<DeviceTarget, QString> ResolveDeviceTarget(const QByteArray &text,
                                                         std::chrono::milliseconds limit = TargetLookupLimit);
 

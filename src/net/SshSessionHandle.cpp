@@ -51,10 +51,11 @@ void SshSessionHandle::setBlocking(bool blocking)
         libssh2_session_set_blocking(session_, blocking ? 1 : 0);
 }
 
-bool SshSessionHandle::handshake(int socket)
+int SshSessionHandle::handshake(int socket)
 {
-    established_ = libssh2_session_handshake(session_, socket) == 0;
-    return established_;
+    const int result = libssh2_session_handshake(session_, socket);
+    established_ = result == 0;
+    return result;
 }
 
 SshHostKey SshSessionHandle::hostKey() const

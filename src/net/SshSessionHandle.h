@@ -30,6 +30,8 @@ public:
     SshSessionHandle &operator=(SshSessionHandle &&other) noexcept;
 
     bool isNull() const { return session_ == nullptr; }
+    // The handshake is done: the device is told when the session ends.
+    bool established() const { return established_; }
     LIBSSH2_SESSION *get() const { return session_; }
 
     // How long each later blocking call may wait in all; at least a
@@ -38,8 +40,9 @@ public:
     // Non-blocking calls return LIBSSH2_ERROR_EAGAIN instead of waiting; a
     // session starts blocking.
     void setBlocking(bool blocking);
-    // The SSH handshake on the connected socket; whether it succeeded.
-    bool handshake(int socket);
+    // The SSH handshake on the connected socket: 0 once done, else libssh2's
+    // error code (LIBSSH2_ERROR_EAGAIN while a non-blocking one goes on).
+    int handshake(int socket);
     // The server's host key after the handshake.
     SshHostKey hostKey() const;
     // Ends the session now, as the destructor does.

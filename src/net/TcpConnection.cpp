@@ -57,17 +57,22 @@ int AwaitConnect(int fd, std::chrono::milliseconds timeout)
             return errno;
         if (ready == 0)
             return ETIMEDOUT;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
-            return errno;
-        return error;
+        return ConnectOutcome(fd);
     }
 }
 
 }  // namespace
 
-SocketHandle ConnectTcp(Ipv4Address address, uint16_t port, std::chrono::milliseconds timeout)
+int ConnectOutcome(int fd)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
+        return errno;
+    return error;
+}
+
+SocketHandle StartConnectTcp(Ipv4Address address, uint16_t port)
 {
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isOpen())
@@ -76,12 +81,16 @@ SocketHandle ConnectTcp(Ipv4Address address, uint16_t port, std::chrono::millise
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     peer.sin_addr.s_addr = htonl(address.value);
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&peer), sizeof peer) < 0) {
-        if (errno != EINPROGRESS)
-            ThrowSystemError(errno);
-        if (const int error = AwaitConnect(socket.fd(), timeout))
-            ThrowSystemError(error);
-    }
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&peer), sizeof peer) < 0 && errno != EINPROGRESS)
+        ThrowSystemError(errno);
+    return socket;
+}
+
+SocketHandle ConnectTcp(Ipv4Address address, uint16_t port, std::chrono::milliseconds timeout)
+{
+    SocketHandle socket = StartConnectTcp(address, port);
+    if (const int error = AwaitConnect(socket.fd(), timeout))
+        ThrowSystemError(error);
     const int flags = ::fcntl(socket.fd(), F_GETFL);
     if (flags < 0 || ::fcntl(socket.fd(), F_SETFL, flags & ~O_NONBLOCK) < 0)
         ThrowSystemError(errno);

@@ -5,15 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-bool AskToAcceptNewHostKey(QWidget *parent, const QByteArray &address, const SshHostKey &key)
+bool AskToAcceptNewHostKey(QWidget *parent, const HostKeyDecision &decision)
 {
-    QMessageBox question(QMessageBox::Question, QStringLiteral("New host key"),
-                         QStringLiteral("The device %1 has not been connected to before.\n\n"
-                                        "Its host key: %2\n%3\n\n"
-                                        "Accept the key only if this fingerprint is the device's own. "
-                                        "An accepted key is kept, and every later connection to %1 must offer it.")
-                             .arg(QString::fromLatin1(address), QString::fromLatin1(key.typeName()),
-                                  QString::fromLatin1(key.fingerprint())),
+    QMessageBox question(QMessageBox::Question, HostKeyDecision::QuestionTitle(), decision.question(),
                          QMessageBox::Yes | QMessageBox::No, parent);
     question.setObjectName(QStringLiteral("NewHostKeyQuestion"));
     question.button(QMessageBox::Yes)->setText(QStringLiteral("&Accept"));

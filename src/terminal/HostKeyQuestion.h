@@ -1,11 +1,10 @@
 #pragma once
 
-#include "net/SshHostKey.h"
-
-#include <QByteArray>
+#include "net/HostKeyDecision.h"
 
 class QWidget;
 
-// Shows a host key never seen for `address` with its type and fingerprint and
-// asks whether to keep it and go on; true when the user accepts it.
-bool AskToAcceptNewHostKey(QWidget *parent, const QByteArray &address, const SshHostKey &key);
+// Shows the question about a new host key that the decision words (the
+// target, the key's type and fingerprint) and asks whether to keep it and go
+// on; true when the user accepts it.
+bool AskToAcceptNewHostKey(QWidget *parent, const HostKeyDecision &decision);

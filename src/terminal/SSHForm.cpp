@@ -8,7 +8,6 @@
 #include "uikit/NamedWidget.h"
 #include "workspace/pane/ConfigPane.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +48,7 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
       pane_(pane),
       clearOnEntry_(new ClearOnFocusEntry({SshIpIpt, UserNameIpt, PwdIpt}, this)),
       terminal_(pane, KnownHosts::InFolder(programFolder),
-                [this](const QByteArray &target, const SshHostKey &key) {
-                    return AskToAcceptNewHostKey(this, target, key);
-                })
+                [this](const HostKeyDecision &decision) { return AskToAcceptNewHostKey(this, decision); })
 {
     setObjectName(QStringLiteral("SSHForm"));
     setWindowTitle(QStringLiteral("Open a SSH connection"));
@@ -71,6 +68,7 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
     connect(SshOk, &QPushButton::clicked, this, &TSSHForm::SshOkClick);
     connect(SshCancel, &QPushButton::clicked, this, &TSSHForm::SshCancelClick);
     connect(PwdIpt, &QLineEdit::returnPressed, this, &TSSHForm::PwdIptReturnPressed);
+    terminal_.onConnectEnded([this](bool connected) { connectEnded(connected); });
 
     auto *fields = new QFormLayout;
     fields->addRow(FieldLabel(QStringLiteral("Target IP Address : "), SshIpIpt), SshIpIpt);
@@ -87,16 +85,14 @@ TSSHForm::TSSHForm(ConfigPane &pane, const QString &programFolder, QWidget *pare
 
 void TSSHForm::SshOkClick()
 {
+    if (terminal_.isConnecting())
+        return;
     const QByteArray typed = SshIpIpt->text().toUtf8();
-    // A host name may take up to the lookup limit to resolve.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto resolved = ResolveDeviceTarget(typed);
-    QApplication::restoreOverrideCursor();
-    if (const QString *refusal = std::get_if<QString>(&resolved)) {
+    const auto parsed = ParseDeviceTarget(typed);
+    if (const QString *refusal = std::get_if<QString>(&parsed)) {
         ShowMessage(TargetRefusalMessage(QStringLiteral("Input ip null or error!"), typed, *refusal));
         return;
     }
-    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
     if (UserNameIpt->text().isEmpty()) {
         ShowMessage(QStringLiteral("Username null or error!"));
         return;
@@ -108,9 +104,16 @@ void TSSHForm::SshOkClick()
     QByteArray user = UserNameIpt->text().toUtf8();
     QByteArray password = PwdIpt->text().toUtf8();
     terminal_.setDeviceName(SshIpIpt->text());
-    const bool connected = terminal_.Connect(target.address, user, password, target.portOr(SshDefaultPort));
+    // One connect at a time; Cancel stops it.
+    SshOk->setEnabled(false);
+    terminal_.Connect(std::get<TypedTarget>(parsed), user, password);
     Wipe(user);
     Wipe(password);
+}
+
+void TSSHForm::connectEnded(bool connected)
+{
+    SshOk->setEnabled(true);
     if (!connected)
         return;
     accept();
@@ -123,6 +126,12 @@ void TSSHForm::SshCancelClick()
     for (QLineEdit *field : {SshIpIpt, UserNameIpt, PwdIpt})
         field->clear();
     reject();
+}
+
+void TSSHForm::reject()
+{
+    terminal_.CancelConnect();
+    QDialog::reject();
 }
 
 void TSSHForm::PwdIptReturnPressed()

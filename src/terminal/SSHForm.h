@@ -21,12 +21,18 @@ public:
 
     SshTerminal &Terminal() { return terminal_; }
 
-    // Checks the fields, connects and closes the dialog, leaving the caret at
-    // the pane's end and the focus in the pane; every failure shows its
-    // message and leaves the dialog open with its fields as they were.
+    // Checks the fields and starts the connect; once it is made the dialog
+    // closes, leaving the caret at the pane's end and the focus in the pane.
+    // Every failure shows its message and leaves the dialog open with its
+    // fields as they were. Ok waits while a connect is under way.
     void SshOkClick();
-    // Empties the fields and closes the dialog; a connection stays open.
+    // Empties the fields and closes the dialog, stopping a connect under
+    // way; a connection made stays open.
     void SshCancelClick();
+    // A connect started by Ok is under way.
+    bool Connecting() const { return terminal_.isConnecting(); }
+    // Closing the dialog stops a connect under way.
+    void reject() override;
 
     QLineEdit *SshIpIpt;
     QLineEdit *UserNameIpt;
@@ -39,6 +45,7 @@ protected:
 
 private:
     void PwdIptReturnPressed();
+    void connectEnded(bool connected);
 
     ConfigPane &pane_;
     ClearOnFocusEntry *clearOnEntry_;

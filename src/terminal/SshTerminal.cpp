@@ -1,125 +1,148 @@
 #include "terminal/SshTerminal.h"
 
-#include "net/Deadline.h"
-#include "net/NetworkError.h"
 #include "terminal/TypedLine.h"
 #include "uikit/Messages.h"
 #include "workspace/pane/ConfigPane.h"
-
-#include <libssh2.h>
-
-namespace {
-
-// `entry` is the name the store keeps the key under, "[address]:port" for a port other than 22.
-QString HostKeyChangedWarning(const QByteArray &target, const QByteArray &entry, const SshHostKey &kept,
-                              const SshHostKey &offered, const QString &storePath)
-{
-    return QStringLiteral("WARNING: the host key of %1 has changed!\n\n"
-                          "Kept key: %2\n%3\n\n"
-                          "Offered key: %4\n%5\n\n"
-                          "The connection was stopped before logging in; nothing was sent to the device. "
-                          "Someone may be intercepting the connection, or the device's key was replaced. "
-                          "If the change is expected, remove the line of %7 from \"%6\" and connect again.")
-        .arg(QString::fromLatin1(target), QString::fromLatin1(kept.typeName()), QString::fromLatin1(kept.fingerprint()),
-             QString::fromLatin1(offered.typeName()), QString::fromLatin1(offered.fingerprint()), storePath,
-             QString::fromLatin1(entry));
-}
-
-}  // namespace
 
 SshTerminal::SshTerminal(ConfigPane &pane, KnownHosts knownHosts, NewHostKeyQuestion acceptNewHostKey)
     : pane_(pane),
       output_(pane),
       knownHosts_(std::move(knownHosts)),
-      acceptNewHostKey_(std::move(acceptNewHostKey))
+      acceptNewHostKey_(std::move(acceptNewHostKey)),
+      waiter_([this] { stepReady(); })
 {
 }
 
-bool SshTerminal::Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password, uint16_t port)
+SshTerminal::~SshTerminal()
 {
+    waiter_.stop();
+}
+
+void SshTerminal::Connect(const TypedTarget &target, const QByteArray &user, const QByteArray &password)
+{
+    CancelConnect();
     if (!InitSshLibrary()) {
         ShowMessage(QStringLiteral("SSH connection initialization failed!"));
-        return false;
+        endConnect(false);
+        return;
     }
-    Close();
-    // What a failed attempt made goes with it, channel first.
-    SocketHandle SshSocket;
-    SshSessionHandle SshSession(limits_.wait);
-    SshChannelHandle SshChannel;
-    const bool connected = connectSteps(address, port, user, password, SshSocket, SshSession, SshChannel);
-    if (connected) {
-        stream_ = std::make_unique<SshShellStream>(
-            std::move(SshSocket), std::move(SshSession), std::move(SshChannel),
-            [this](const QByteArray &batch) { showInPane(decoder_.decode(batch)); },
-            [this](const QString &failure) { sessionEnded(failure); });
-    }
-    stateChanged();
-    return connected;
+    SshConnection::Limits limits;
+    limits.connect = limits.step = limits_.wait;
+    earlierClosed_ = false;
+    hostName_ = target.hostName;
+    connection_ = std::make_unique<SshConnection>(target, SshDefaultPort, knownHosts_, user, password,
+                                                  SshConnection::Purpose::Shell, limits);
+    drive();
 }
 
-bool SshTerminal::connectSteps(Ipv4Address address, uint16_t port, const QByteArray &user, const QByteArray &password,
-                               SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel)
+void SshTerminal::stepReady()
 {
-    try {
-        SshSocket = ConnectTcp(address, port, limits_.wait);
-    } catch (const NetworkError &) {
-        ShowMessage(QStringLiteral("Fail to connect!"));
-        return false;
+    if (!connection_)
+        return;
+    if (!connection_->expireIfDue())
+        connection_->advance();
+    drive();
+}
+
+void SshTerminal::drive()
+{
+    // The earlier session ends when the new one starts to be made.
+    if (!earlierClosed_ && connection_->target()) {
+        earlierClosed_ = true;
+        Close();
     }
-    if (SshSession.isNull() || !SshSession.handshake(SshSocket.fd())) {
-        ShowMessage(QStringLiteral("Fail to establish SSH session!"));
-        return false;
+    switch (connection_->stage()) {
+    case SshConnection::Stage::Failed:
+        connectFailed(*connection_);
+        return;
+    case SshConnection::Stage::AwaitingHostKeyAnswer:
+        if (askAboutNewHostKey())
+            drive();
+        return;
+    case SshConnection::Stage::Ready:
+        startShell();
+        return;
+    default:
+        waiter_.watch(connection_->wait());
+        return;
     }
-    if (!hostKeyAccepted(SshSession, address, port))
+}
+
+bool SshTerminal::askAboutNewHostKey()
+{
+    const SshConnection *asking = connection_.get();
+    const bool keep = acceptNewHostKey_(*asking->hostKey());
+    // The question's own event loop may have seen the connect cancelled.
+    if (connection_.get() != asking)
         return false;
-    if (libssh2_userauth_password_ex(SshSession.get(), user.constData(), static_cast<unsigned>(user.size()),
-                                     password.constData(), static_cast<unsigned>(password.size()), nullptr)
-        != 0) {
-        ShowMessage(QStringLiteral("Authentication by password failed!"));
-        return false;
-    }
-    SshChannel.reset(libssh2_channel_open_session(SshSession.get()));
-    if (!SshChannel) {
-        ShowMessage(QStringLiteral("Unable to open a session!"));
-        return false;
-    }
-    // Most servers refuse environment requests; the answer does not matter.
-    libssh2_channel_setenv(SshChannel.get(), "F00", "bar");
-    if (libssh2_channel_request_pty_ex(SshChannel.get(), "vanilla", 7, nullptr, 0, 80, 24, 0, 0) != 0) {
-        ShowMessage(QStringLiteral("Failed requesting pty"));
-        return false;
-    }
-    if (libssh2_channel_shell(SshChannel.get()) != 0) {
-        ShowMessage(QStringLiteral("Unable to request shell on allocated pty"));
-        return false;
-    }
+    connection_->answerNewHostKey(keep);
     return true;
 }
 
-bool SshTerminal::hostKeyAccepted(const SshSessionHandle &SshSession, Ipv4Address address, uint16_t port)
+void SshTerminal::connectFailed(const SshConnection &connection)
 {
-    const SshHostKey offered = SshSession.hostKey();
-    const QByteArray dotted = address.dotted();
-    const QByteArray target = DeviceTarget{address, port}.text(SshDefaultPort);
-    try {
-        const HostKeyLookup lookup = knownHosts_.check(dotted, offered, port);
-        switch (lookup.status) {
-        case HostKeyStatus::Known:
-            return true;
-        case HostKeyStatus::Changed:
-            ShowMessage(HostKeyChangedWarning(target, KnownHosts::EntryName(dotted, port), lookup.kept, offered,
-                                              knownHosts_.path()));
-            return false;
-        case HostKeyStatus::New:
-            if (!acceptNewHostKey_(target, offered))
-                return false;
-            knownHosts_.keep(dotted, offered, port);
-            return true;
-        }
-    } catch (const KnownHostsError &error) {
-        ShowMessage(QString::fromStdString(error.what()));
+    const SshConnection::Failure &failure = connection.failure();
+    QString message;
+    switch (failure.step) {
+    case SshStep::Target:
+        message = TargetRefusalMessage(QStringLiteral("Input ip null or error!"), hostName_, failure.text);
+        break;
+    case SshStep::Connect:
+        message = QStringLiteral("Fail to connect!");
+        break;
+    case SshStep::Session:
+    case SshStep::Handshake:
+        message = QStringLiteral("Fail to establish SSH session!");
+        break;
+    case SshStep::HostKey:
+        // Empty when the user refused a new key.
+        message = failure.text;
+        break;
+    case SshStep::Login:
+        message = QStringLiteral("Authentication by password failed!");
+        break;
+    case SshStep::Channel:
+        message = QStringLiteral("Unable to open a session!");
+        break;
+    case SshStep::Pty:
+        message = QStringLiteral("Failed requesting pty");
+        break;
+    case SshStep::Shell:
+        message = QStringLiteral("Unable to request shell on allocated pty");
+        break;
     }
-    return false;
+    // What the attempt made goes before the message is read.
+    connection_.reset();
+    if (!message.isEmpty())
+        ShowMessage(message);
+    endConnect(false);
+}
+
+void SshTerminal::startShell()
+{
+    SshConnection::Shell shell = connection_->takeShell();
+    connection_.reset();
+    stream_ = std::make_unique<SshShellStream>(
+        std::move(shell.socket), std::move(shell.session), std::move(shell.channel),
+        [this](const QByteArray &batch) { showInPane(decoder_.decode(batch)); },
+        [this](const QString &failure) { sessionEnded(failure); });
+    endConnect(true);
+}
+
+void SshTerminal::endConnect(bool connected)
+{
+    stateChanged();
+    if (connectEnded_)
+        connectEnded_(connected);
+}
+
+void SshTerminal::CancelConnect()
+{
+    if (!connection_)
+        return;
+    waiter_.stop();
+    connection_.reset();
+    endConnect(false);
 }
 
 void SshTerminal::MyConfKeyPress(QChar typed)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "net/DeviceTextDecoder.h"
 #include "net/DeviceTarget.h"
-#include "net/Ipv4Address.h"
+#include "net/DeviceTextDecoder.h"
+#include "net/HostKeyDecision.h"
 #include "net/KnownHosts.h"
+#include "net/SocketWaitNotifier.h"
+#include "net/SshConnection.h"
 #include "net/SshSessionHandle.h"
 #include "net/SshShellStream.h"
-#include "net/TcpConnection.h"
 #include "terminal/DeviceSession.h"
 #include "workspace/pane/DeviceTextAppender.h"
 
@@ -23,13 +24,15 @@ class ConfigPane;
 // terminal and a shell; from then on what the device sends is appended to the
 // pane as it arrives, and each typed line is sent on Enter with CR alone,
 // which the pseudo-terminal turns into the end of a line. Everything runs on
-// the GUI thread: the connect steps wait within Limits, the shell's traffic
-// never waits (see SshShellStream).
+// the GUI thread and nothing waits there: the connect (name lookup included)
+// is an SshConnection driven by socket notifiers and a timer, each step
+// bounded by Limits, and the shell's traffic never waits (see SshShellStream).
 class SshTerminal : public DeviceSession {
 public:
-    // Asked about a host key never seen for the target (the address, with
-    // ":PORT" for a port other than 22); true keeps it and goes on.
-    using NewHostKeyQuestion = std::function<bool(const QByteArray &target, const SshHostKey &key)>;
+    // Asked about a host key never seen for the target; true keeps it and goes on.
+    using NewHostKeyQuestion = std::function<bool(const HostKeyDecision &decision)>;
+    // A connect that Connect started has ended: whether the shell runs.
+    using ConnectEnded = std::function<void(bool connected)>;
 
     // The program uses the defaults; tests shorten them.
     struct Limits {
@@ -38,14 +41,22 @@ public:
     };
 
     SshTerminal(ConfigPane &pane, KnownHosts knownHosts, NewHostKeyQuestion acceptNewHostKey);
+    ~SshTerminal();
     void setLimits(const Limits &limits) { limits_ = limits; }
+    void onConnectEnded(ConnectEnded handler) { connectEnded_ = std::move(handler); }
 
-    // Logs in and starts the shell, whose output then flows into the pane;
-    // whether the terminal is now active. A failure shows its message,
-    // releases what this attempt made and leaves the terminal inactive; the
-    // previous session is shut down once the new one starts to be made.
-    bool Connect(Ipv4Address address, const QByteArray &user, const QByteArray &password,
-                 uint16_t port = SshDefaultPort);
+    // Starts logging in to `target` (port 22 unless it names one) and
+    // returns at once; the connect goes on from the event loop, asks about a
+    // new host key when it reaches it, and ends in the shell, whose output
+    // then flows into the pane, or in a failure, which shows its message and
+    // releases what the attempt made. The previous session is shut down once
+    // the target is known (a name that does not resolve leaves it open).
+    void Connect(const TypedTarget &target, const QByteArray &user, const QByteArray &password);
+    // A connect is under way.
+    bool isConnecting() const { return connection_ != nullptr; }
+    // Stops a connect under way and releases what it made, without a
+    // message; harmless when none is.
+    void CancelConnect();
     // A shell runs; false again once the device has ended the session, which
     // the pane then says in a line of its own.
     bool isActive() const { return stream_ && stream_->isOpen(); }
@@ -68,9 +79,12 @@ public:
     const QString &SshLine() const { return line_; }
 
 private:
-    bool connectSteps(Ipv4Address address, uint16_t port, const QByteArray &user, const QByteArray &password,
-                      SocketHandle &SshSocket, SshSessionHandle &SshSession, SshChannelHandle &SshChannel);
-    bool hostKeyAccepted(const SshSessionHandle &SshSession, Ipv4Address address, uint16_t port);
+    void drive();
+    void stepReady();
+    bool askAboutNewHostKey();
+    void connectFailed(const SshConnection &connection);
+    void startShell();
+    void endConnect(bool connected);
     void showInPane(const QString &text);
     void sessionEnded(const QString &failure);
 
@@ -78,10 +92,18 @@ private:
     DeviceTextAppender output_;
     KnownHosts knownHosts_;
     NewHostKeyQuestion acceptNewHostKey_;
+    ConnectEnded connectEnded_;
     Limits limits_;
     QString line_;
     // New for each connection.
     DeviceTextDecoder decoder_;
+    // The connect under way; the earlier session is closed once its target is known.
+    std::unique_ptr<SshConnection> connection_;
+    bool earlierClosed_ = false;
+    // The host name being looked up, for the message when it does not resolve.
+    QByteArray hostName_;
+    // Declared after the connection, so it stops watching before the connection's descriptors close.
+    SocketWaitNotifier waiter_;
     // Declared last: its handlers use the members above.
     std::unique_ptr<SshShellStream> stream_;
 };

@@ -6,7 +6,6 @@
 #include "uikit/Messages.h"
 #include "uikit/NamedWidget.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +37,7 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
     connect(TelnetOk, &QPushButton::clicked, this, &TTelnetDevForm::TelnetOkClick);
     connect(TelnetCancel, &QPushButton::clicked, this, &TTelnetDevForm::TelnetCancelClick);
     connect(TelnetIpIpt, &QLineEdit::returnPressed, this, &TTelnetDevForm::TelnetIpIptReturnPressed);
+    terminal_.onConnectEnded([this](bool connected) { connectEnded(connected); });
 
     auto *addressRow = new QHBoxLayout;
     addressRow->addWidget(label);
@@ -53,19 +53,31 @@ TTelnetDevForm::TTelnetDevForm(ConfigPane &pane, QWidget *parent)
 
 void TTelnetDevForm::TelnetOkClick()
 {
+    if (terminal_.isConnecting())
+        return;
     const QByteArray typed = TelnetIpIpt->text().toUtf8();
-    // A host name may take up to the lookup limit to resolve.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto resolved = ResolveDeviceTarget(typed);
-    QApplication::restoreOverrideCursor();
-    if (const QString *refusal = std::get_if<QString>(&resolved)) {
+    const auto parsed = ParseDeviceTarget(typed);
+    if (const QString *refusal = std::get_if<QString>(&parsed)) {
         ShowMessage(TargetRefusalMessage(QStringLiteral("Input ip error or null!"), typed, *refusal));
         return;
     }
     terminal_.setDeviceName(TelnetIpIpt->text());
-    const DeviceTarget &target = std::get<DeviceTarget>(resolved);
-    terminal_.Connect(target.address, target.portOr(TelnetDefaultPort));
-    accept();
+    // One connect at a time; Cancel stops it.
+    TelnetOk->setEnabled(false);
+    terminal_.Connect(std::get<TypedTarget>(parsed));
+}
+
+void TTelnetDevForm::connectEnded(bool connected)
+{
+    TelnetOk->setEnabled(true);
+    if (connected)
+        accept();
+}
+
+void TTelnetDevForm::reject()
+{
+    terminal_.CancelConnect();
+    QDialog::reject();
 }
 
 void TTelnetDevForm::TelnetCancelClick()

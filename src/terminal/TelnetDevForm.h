@@ -20,12 +20,19 @@ public:
 
     TelnetTerminal &Terminal() { return terminal_; }
 
-    // Connects to the typed target and closes the dialog; a refused target
-    // shows "Input ip error or null!" and why, a failed connect throws NetworkError. Either
-    // failure leaves the dialog open.
+    // Starts connecting to the typed target; once connected the dialog
+    // closes. A refused target shows "Input ip error or null!" and why, a
+    // failed connect the system's description through the application's
+    // error display; either failure leaves the dialog open. Ok waits while a
+    // connect is under way.
     void TelnetOkClick();
-    // Empties the address and closes the dialog; a connection stays open.
+    // Empties the address and closes the dialog, stopping a connect under
+    // way; a connection made stays open.
     void TelnetCancelClick();
+    // A connect started by Ok is under way.
+    bool Connecting() const { return terminal_.isConnecting(); }
+    // Closing the dialog stops a connect under way.
+    void reject() override;
 
     QLineEdit *TelnetIpIpt;
     QPushButton *TelnetOk;
@@ -36,6 +43,7 @@ protected:
 
 private:
     void TelnetIpIptReturnPressed();
+    void connectEnded(bool connected);
 
     ClearOnFocusEntry *clearOnEntry_;
     TelnetTerminal terminal_;

@@ -2,49 +2,106 @@
 
 #include "net/NetworkError.h"
 #include "terminal/TypedLine.h"
+#include "uikit/Messages.h"
 #include "workspace/pane/ConfigPane.h"
 
 #include <exception>
 #include <thread>
 
-TelnetTerminal::TelnetTerminal(ConfigPane &pane)
-    : pane_(pane),
-      output_(pane),
-      handoff_([this](const QByteArray &block) { Receive(block); }),
-      MyTelnet([this](const QByteArray &block, std::stop_token stopping) { handoff_.handOver(block, stopping); },
-               TelnetClient::DefaultConnectTimeout,
-               // The end travels behind the last block as an empty one, which
-               // no data ever is, so it is shown after everything received and
-               // never after a later connection has begun.
-               [this](int error) {
-                   endError_ = error;
-                   handoff_.handOverLast(QByteArray());
-               })
+TelnetTerminal::TelnetTerminal(ConfigPane &pane) : pane_(pane), output_(pane), waiter_([this] { stepReady(); }) {}
+
+TelnetTerminal::~TelnetTerminal()
 {
+    waiter_.stop();
 }
 
-void TelnetTerminal::Connect(Ipv4Address address, uint16_t port)
+void TelnetTerminal::Connect(const TypedTarget &target)
 {
-    endConnection();
-    live_ = false;
-    try {
-        MyTelnet.connectTo(address, port);
-    } catch (...) {
-        stateChanged();
-        throw;
+    CancelConnect();
+    earlierClosed_ = false;
+    hostName_ = target.hostName;
+    connect_ = std::make_unique<TcpConnect>(target, TelnetDefaultPort, TcpConnect::Limits{TargetLookupLimit, ConnectLimit});
+    drive();
+}
+
+void TelnetTerminal::stepReady()
+{
+    if (!connect_)
+        return;
+    if (!connect_->expireIfDue())
+        connect_->advance();
+    drive();
+}
+
+void TelnetTerminal::drive()
+{
+    // The earlier connection ends when the new one starts to be made.
+    if (!earlierClosed_ && connect_->target()) {
+        earlierClosed_ = true;
+        endConnection();
+        live_ = false;
     }
+    switch (connect_->stage()) {
+    case TcpConnect::Stage::Failed:
+        connectFailed();
+        return;
+    case TcpConnect::Stage::Connected:
+        connected();
+        return;
+    case TcpConnect::Stage::LookingUp:
+    case TcpConnect::Stage::Connecting:
+        waiter_.watch(connect_->wait());
+        return;
+    }
+}
+
+void TelnetTerminal::connected()
+{
+    SocketHandle socket = connect_->takeSocket();
+    connect_.reset();
+    stream_ = std::make_unique<TelnetStream>(
+        std::move(socket), [this](const QByteArray &block) { Receive(block); },
+        [this](int error) { sessionEnded(error == 0 ? QString() : QString::fromStdString(SystemErrorText(error))); });
     line_.clear();
     live_ = true;
-    stateChanged();
+    endConnect(true);
     // What the user types next is for the device.
     pane_.moveCaretToEnd();
     pane_.setFocus();
 }
 
+void TelnetTerminal::connectFailed()
+{
+    const bool targetRefused = connect_->failure() == TcpConnect::Failure::Target;
+    const QString text = connect_->failureText();
+    connect_.reset();
+    if (targetRefused)
+        ShowMessage(TargetRefusalMessage(QStringLiteral("Input ip error or null!"), hostName_, text));
+    else
+        ShowErrorMessage(text);
+    endConnect(false);
+}
+
+void TelnetTerminal::endConnect(bool connected)
+{
+    stateChanged();
+    if (connectEnded_)
+        connectEnded_(connected);
+}
+
+void TelnetTerminal::CancelConnect()
+{
+    if (!connect_)
+        return;
+    waiter_.stop();
+    connect_.reset();
+    endConnect(false);
+}
+
 void TelnetTerminal::endConnection()
 {
-    MyTelnet.disconnect();
-    handoff_.applyQueued();
+    if (stream_)
+        stream_->close();
     showUnfinishedCharacter();
 }
 
@@ -57,18 +114,8 @@ void TelnetTerminal::showUnfinishedCharacter()
 
 void TelnetTerminal::Receive(const QByteArray &block)
 {
-    if (block.isEmpty()) {
-        deviceEnded();
-        return;
-    }
     // Bells, backspaces and escape sequences go into the pane as they came.
     output_.append(decoder_.decode(block));
-}
-
-void TelnetTerminal::deviceEnded()
-{
-    const int error = endError_;
-    sessionEnded(error == 0 ? QString() : QString::fromStdString(SystemErrorText(error)));
 }
 
 void TelnetTerminal::sessionEnded(const QString &failure)
@@ -85,7 +132,7 @@ void TelnetTerminal::sessionEnded(const QString &failure)
 
 void TelnetTerminal::MyConfKeyPress(QChar typed)
 {
-    if (!MyTelnet.isConnected())
+    if (!isConnected())
         return;
     try {
         collectTypedCharacter(typed);
@@ -94,8 +141,7 @@ void TelnetTerminal::MyConfKeyPress(QChar typed)
     } catch (const std::exception &error) {
         // Typically the device dropped the connection under us; what it sent
         // before still shows, and then its end.
-        MyTelnet.disconnect();
-        handoff_.applyQueued();
+        stream_->close();
         sessionEnded(QString::fromLocal8Bit(error.what()));
     }
 }
@@ -113,7 +159,7 @@ void TelnetTerminal::collectTypedCharacter(QChar typed)
     case TypedKey::Space:
         // On an empty line a space goes at once: it turns the page of a paging device.
         if (line_.isEmpty())
-            MyTelnet.sendCharacter(' ');
+            stream_->sendCharacter(' ');
         else
             line_.append(typed);
         break;
@@ -127,8 +173,8 @@ void TelnetTerminal::sendLine()
 {
     // Characters beyond ASCII go out as their UTF-8 bytes, one by one.
     for (const char byte : line_.toUtf8())
-        MyTelnet.sendCharacter(byte);
-    MyTelnet.sendCharacter('\r');
+        stream_->sendCharacter(byte);
+    stream_->sendCharacter('\r');
     line_.clear();
     // The GUI thread is held on purpose: blocks arriving meanwhile are applied afterwards.
     std::this_thread::sleep_for(holdAfterLine_);

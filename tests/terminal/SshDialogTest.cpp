@@ -106,6 +106,7 @@ TEST_F(SshWindowsTest, EnterInThePasswordConnectsOnlyWithEveryFieldFilled)
     dialog().UserNameIpt->setText("admin");
     dialog().PwdIpt->setText("secret");
     QTest::keyClick(dialog().PwdIpt, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !dialog().Connecting(); }));
     EXPECT_EQ(captured.messages, QStringList{"Fail to connect!"});
     QTest::keyClick(dialog().UserNameIpt, Qt::Key_Return);
     EXPECT_EQ(captured.messages.size(), 1) << "Enter in the other fields connects nothing";

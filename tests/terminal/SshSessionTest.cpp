@@ -164,6 +164,7 @@ TEST_F(SshShell, TheProgramsEndEndsTheSessionTellingTheDevice)
     program->SSHForm->PwdIpt->setText(QString::fromUtf8(OpensshServer::password()));
     answerNewHostKey(QMessageBox::Yes);
     program->SSHForm->SshOkClick();
+    ASSERT_TRUE(eventually([&] { return !program->SSHForm->Connecting(); }));
     ASSERT_TRUE(program->SSHForm->Terminal().isActive()) << captured.messages.join(" | ").toStdString();
     ASSERT_TRUE(eventually([&] { return server.runningCommands() == 1; }));
 

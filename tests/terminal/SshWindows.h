@@ -30,13 +30,15 @@ protected:
             return static_cast<int>(answer);
         });
     }
-    // As the user does: fills the fields and presses Ok.
+    // As the user does: fills the fields, presses Ok and waits, the window
+    // going on, until the connect has ended one way or the other.
     void connectAs(const QString &address, const QByteArray &user, const QByteArray &password)
     {
         dialog().SshIpIpt->setText(address);
         dialog().UserNameIpt->setText(QString::fromUtf8(user));
         dialog().PwdIpt->setText(QString::fromUtf8(password));
         dialog().SshOkClick();
+        ASSERT_TRUE(eventually([&] { return !dialog().Connecting(); })) << "the connect never ended";
     }
     void connectToTestAccount() { connectAs("127.0.0.1", OpensshServer::user(), OpensshServer::password()); }
     // Logged in to the test account, its shell's prompt shown.

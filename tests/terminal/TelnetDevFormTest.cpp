@@ -1,5 +1,4 @@
 // The connect dialog and its wiring into the main window.
-#include "net/NetworkError.h"
 #include "ScriptedTelnetDevice.h"
 #include "TelnetWindows.h"
 
@@ -136,26 +135,24 @@ TEST_F(TelnetWindowsTest, EnterInTheFieldConnectsWhenItHoldsText)
 
     dialog().TelnetIpIpt->setText("127.0.0.1");
     QTest::keyClick(dialog().TelnetIpIpt, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !dialog().Connecting(); }));
 
     EXPECT_TRUE(terminal().isConnected());
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
     EXPECT_TRUE(eventually([&] { return device.connectionCount() == 1; }));
 }
 
-TEST_F(TelnetWindowsTest, RefusedConnectThrowsTheSystemsMessageAfterClosingTheEarlierConnection)
+TEST_F(TelnetWindowsTest, RefusedConnectShowsTheSystemsMessageAfterClosingTheEarlierConnection)
 {
     Device device;
     connectTo("127.0.0.1");
     type("ab");
     dialog().setResult(QDialog::Rejected);
 
-    dialog().TelnetIpIpt->setText("127.0.0.2");  // loopback too, but nobody listens there
-    try {
-        dialog().TelnetOkClick();
-        FAIL() << "connected where nobody listens";
-    } catch (const NetworkError &error) {
-        EXPECT_STREQ(error.what(), "Connection refused");
-    }
+    connectTo("127.0.0.2");  // loopback too, but nobody listens there
+
+    EXPECT_EQ(captured.errors, QStringList{"Connection refused"});
+    EXPECT_TRUE(captured.messages.isEmpty()) << captured.messages.join(" | ").toStdString();
 
     EXPECT_EQ(dialog().result(), QDialog::Rejected);
     EXPECT_EQ(dialog().TelnetIpIpt->text(), "127.0.0.2");

@@ -67,9 +67,9 @@ TEST_F(TelnetWindowsTest, WhatTheEarlierConnectionReceivedIsInThePaneWhenTheNewO
     Device device(
         {Device::Send("first>" + Bytes({Iac, Will, OptionEcho})), Device::Await(Bytes({Iac, Do, OptionEcho}))});
     connectTo("127.0.0.1");
-    ASSERT_TRUE(Eventually([&] { return device.received(0).contains(Bytes({Iac, Do, OptionEcho})); }));
+    ASSERT_TRUE(eventually([&] { return device.received(0).contains(Bytes({Iac, Do, OptionEcho})); }));
 
-    connectTo("127.0.0.1");  // no event loop ran in between
+    connectTo("127.0.0.1");
 
     EXPECT_EQ(pane().configurationText(), "first>");
 }
@@ -107,7 +107,10 @@ TEST_F(TelnetWindowsTest, ClosingTheMainWindowAfterTheDeviceDroppedTheConnection
     connectTo("127.0.0.1");
     ASSERT_TRUE(eventually([&] { return !terminal().isConnected(); }));
 
-    windows.MainForm->close();
+    // The device's end is in the pane by now, text worth keeping, so closing asks first.
+    QuestionAnswers discard;
+    discard.answers.push_back([](const QStringList &) { return 1; });  // Yes
+    EXPECT_TRUE(windows.MainForm->close());
 
     EXPECT_TRUE(captured.errors.isEmpty());
     EXPECT_TRUE(captured.messages.isEmpty());
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPeerCase{"OneMegabyteWithoutLineBreak", {Device::Send(MegabyteOfWords + ">")},
                     QString::fromLatin1(MegabyteOfWords + ">")},
         BadPeerCase{"ClosesInTheMiddleOfNegotiation", {Device::Send("login:" + Bytes({Iac, Do})), Device::Close()},
-                    "login:", false},
+                    "login:\nThe device closed the Telnet session.\n", false},
         BadPeerCase{"NeverAnswers", {}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

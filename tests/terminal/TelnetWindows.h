@@ -13,10 +13,12 @@ protected:
     TTelnetDevForm &dialog() { return *windows.TelnetDevForm; }
     TelnetTerminal &terminal() { return dialog().Terminal(); }
 
-    // As the user does: types the address and presses Ok.
+    // As the user does: types the address, presses Ok and waits, the window
+    // going on, until the connect has ended one way or the other.
     void connectTo(const QString &address)
     {
         dialog().TelnetIpIpt->setText(address);
         dialog().TelnetOkClick();
+        ASSERT_TRUE(eventually([&] { return !dialog().Connecting(); })) << "the connect never ended";
     }
 };

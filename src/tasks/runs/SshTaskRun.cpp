@@ -3,7 +3,8 @@
 #include "net/Deadline.h"
 #include "net/DeviceTarget.h"
 #include "net/KnownHosts.h"
-#include "net/NetworkError.h"
+#include "net/SocketWait.h"
+#include "net/SshConnection.h"
 #include "net/SshSessionHandle.h"
 #include "net/TcpConnection.h"
 #include "tasks/runs/BackupStore.h"
@@ -11,13 +12,12 @@
 #include "tasks/runs/DeviceCapture.h"
 #include "tasks/model/DurationText.h"
 
-#include <libssh2.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
+#include <cstdint>
 #include <optional>
 #include <functional>
 #include <stop_token>
@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr char ChannelType[] = "session";
-constexpr unsigned ChannelWindowSize = 262144;
-constexpr unsigned ChannelPacketSize = 32768;
-constexpr char ExecRequest[] = "exec";
 constexpr size_t ReadBufferSize = 16384;
 
 // Set once, from false to true, by the first run of the program that logs in.
@@ -44,85 +40,71 @@ QString LineStep(const char *what, int lineIndex)
     return QStringLiteral("%1 dialogue line %2").arg(QLatin1String(what)).arg(lineIndex + 1);
 }
 
-QString KeyText(const SshHostKey &key)
+using Call = SshConnection::Call;
+
+bool WouldBlock(Call result)
 {
-    // A kept key of a type libssh2 cannot name has its fingerprint alone.
-    return QString::fromLatin1((key.typeName() + ' ' + key.fingerprint()).trimmed());
+    return result == Call::Blocked;
 }
 
-bool WouldBlock(ssize_t result)
-{
-    return result == LIBSSH2_ERROR_EAGAIN;
-}
-
-// The TCP connection and the non-blocking SSH session of one run. Each call
-// that would block is tried again once the socket is ready, within the run's
-// bounds. Whatever is still open when it goes is released without waiting for
-// the device.
+// The run's SSH connection, driven on the run's own thread: every step that
+// would block is tried again once the socket is ready, within the run's
+// bounds. A stop request wakes any wait at once; whatever is still open when
+// it goes is released without waiting for the device.
 class SshRunConnection {
 public:
     SshRunConnection(const SshRunLimits &limits, std::stop_token stop)
         : limits_(limits),
           overall_(limits.overall),
           stop_(std::move(stop)),
-          // A shut socket wakes every wait at once; the run then says why it ended.
+          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           interrupt_(stop_, [this] {
-              if (const int fd = connectedFd_; fd >= 0)
-                  ::shutdown(fd, SHUT_RDWR);
+              const uint64_t one = 1;
+              [[maybe_unused]] const ssize_t written = ::write(wake_.fd(), &one, sizeof one);
           })
     {
-    }
-    ~SshRunConnection()
-    {
-        // libssh2 frees an open channel by closing it, which waits for the
-        // device; with the socket shut there is nobody to wait for.
-        if (socket_.isOpen())
-            ::shutdown(socket_.fd(), SHUT_RDWR);
     }
     SshRunConnection(const SshRunConnection &) = delete;
     SshRunConnection &operator=(const SshRunConnection &) = delete;
 
-    void connect(Ipv4Address address, uint16_t port)
+    // Connects, checks the host key against `store` (a new key is kept, and
+    // `keptNew` says so; a changed one ends the run before the password is
+    // sent) and logs in.
+    void logIn(const DeviceTarget &target, uint16_t port, KnownHosts store, const QByteArray &user,
+               const QByteArray &password, QString &keptNew)
     {
         checkBounds(QStringLiteral("the connect"));
-        try {
-            socket_ = ConnectTcp(address, port, std::min(limits_.wait, overall_.left()));
-            connectedFd_ = socket_.fd();
-        } catch (const NetworkError &error) {
-            throw RunEnded{QStringLiteral("not reachable: %1 port %2: %3")
-                               .arg(QString::fromLatin1(address.dotted()))
-                               .arg(port)
-                               .arg(QString::fromLocal8Bit(error.what()))};
+        SshConnection::Limits limits;
+        limits.connect = std::min(limits_.wait, overall_.left());
+        limits.step = limits_.silence;
+        connection_.emplace(DeviceTarget{target.address, port}, port, std::move(store), user, password,
+                            SshConnection::Purpose::Commands, limits);
+        SshConnection &connection = *connection_;
+        for (;;) {
+            if (stop_.stop_requested())
+                throw RunEnded{QStringLiteral("interrupted by program exit")};
+            switch (connection.stage()) {
+            case SshConnection::Stage::Ready:
+                return;
+            case SshConnection::Stage::Failed:
+                throw RunEnded{failureText(connection, user)};
+            case SshConnection::Stage::AwaitingHostKeyAnswer:
+                // Unattended, a new key is kept.
+                connection.answerNewHostKey(true);
+                if (connection.stage() != SshConnection::Stage::Failed)
+                    keptNew = connection.hostKey()->runKeptNew();
+                continue;
+            case SshConnection::Stage::Connecting:
+                break;
+            default:
+                checkBounds(stepName(connection.stage()));
+                break;
+            }
+            if (!connection.expireIfDue()) {
+                AwaitSocket(connection.wait(), std::min(limits_.wait, overall_.left()), wake_.fd());
+                connection.advance();
+            }
         }
-    }
-
-    void handshake()
-    {
-        if (session_.isNull())
-            throw RunEnded{QStringLiteral("no SSH session could be made")};
-        libssh2_session_set_blocking(session_.get(), 0);
-        const QString step = QStringLiteral("the handshake");
-        if (repeat([&] { return libssh2_session_handshake(session_.get(), socket_.fd()); }, WouldBlock, step) != 0)
-            fail(step);
-    }
-
-    SshHostKey hostKey() const { return session_.hostKey(); }
-
-    void logIn(const QByteArray &user, const QByteArray &password)
-    {
-        const QString step = QStringLiteral("the login");
-        const int result = repeat(
-            [&] {
-                return libssh2_userauth_password_ex(session_.get(), user.constData(),
-                                                    static_cast<unsigned>(user.size()), password.constData(),
-                                                    static_cast<unsigned>(password.size()), nullptr);
-            },
-            WouldBlock, step);
-        if (result == LIBSSH2_ERROR_AUTHENTICATION_FAILED || result == LIBSSH2_ERROR_PASSWORD_EXPIRED)
-            throw RunEnded{QStringLiteral("login refused for user \"%1\": %2")
-                               .arg(QString::fromUtf8(user), lastErrorText())};
-        if (result != 0)
-            fail(step);
     }
 
     // Runs `command` in a channel of its own and appends everything it prints
@@ -132,54 +114,44 @@ public:
     // ends the run, as a part of the output would pass for all of it.
     void runCommand(const QByteArray &command, int lineIndex, QByteArray &capture, qsizetype &nulBytesDropped)
     {
+        SshConnection &connection = *connection_;
         const QString opening = LineStep("the channel open of", lineIndex);
-        channel_.reset(repeat(
-            [&] {
-                return libssh2_channel_open_ex(session_.get(), ChannelType, sizeof ChannelType - 1, ChannelWindowSize,
-                                               ChannelPacketSize, nullptr, 0);
-            },
-            [&](LIBSSH2_CHANNEL *channel) {
-                return !channel && libssh2_session_last_errno(session_.get()) == LIBSSH2_ERROR_EAGAIN;
-            },
-            opening));
-        if (!channel_) {
-            if (libssh2_session_last_errno(session_.get()) == LIBSSH2_ERROR_CHANNEL_FAILURE)
-                return;
+        const Call opened = repeat([&] { return connection.openCommandChannel(); }, WouldBlock, opening);
+        if (opened == Call::Refused)
+            return;
+        if (opened != Call::Done)
             fail(opening);
-        }
 
         // The capture is the command's standard output; error output left
         // unread would fill the channel's window and stall it.
         const QString ignoring = LineStep("the error output of", lineIndex);
-        const auto ignoreErrorOutput = [&] {
-            return libssh2_channel_handle_extended_data2(channel_.get(), LIBSSH2_CHANNEL_EXTENDED_DATA_IGNORE);
-        };
-        if (repeat(ignoreErrorOutput, WouldBlock, ignoring) != 0)
+        if (repeat([&] { return connection.ignoreErrorOutput(); }, WouldBlock, ignoring) != Call::Done)
             fail(ignoring);
 
         const QString starting = LineStep("the start of the command of", lineIndex);
-        const int started = repeat(
-            [&] {
-                return libssh2_channel_process_startup(channel_.get(), ExecRequest, sizeof ExecRequest - 1,
-                                                       command.constData(), static_cast<unsigned>(command.size()));
-            },
-            WouldBlock, starting);
-        if (started == LIBSSH2_ERROR_CHANNEL_REQUEST_DENIED) {
+        const Call started = repeat([&] { return connection.startCommand(command); }, WouldBlock, starting);
+        if (started == Call::Refused) {
             closeChannel(lineIndex);
             return;
         }
-        if (started != 0)
+        if (started != Call::Done)
             fail(starting);
 
         const QString reading = LineStep("the output of", lineIndex);
         char buffer[ReadBufferSize];
         for (;;) {
-            const ssize_t received = repeat(
-                [&] { return libssh2_channel_read_ex(channel_.get(), 0, buffer, sizeof buffer); }, WouldBlock, reading);
+            qsizetype received = 0;
+            const Call read = repeat(
+                [&] {
+                    Call call = Call::Done;
+                    received = connection.readCommandOutput(buffer, sizeof buffer, call);
+                    return call;
+                },
+                WouldBlock, reading);
+            if (read != Call::Done)
+                fail(reading);
             if (received == 0)
                 break;
-            if (received < 0)
-                fail(reading);
             if (capture.size() + received > limits_.captureBytes)
                 throw RunEnded{CaptureTooLargeText(limits_.captureBytes)};
             nulBytesDropped += AppendDeviceText(capture, QByteArrayView(buffer, received));
@@ -192,18 +164,49 @@ public:
     // Tells the device the session ends, if it takes that within one wait.
     void disconnect()
     {
+        SshConnection &connection = *connection_;
         const Deadline deadline(std::min(limits_.wait, overall_.left()));
-        while (libssh2_session_disconnect_ex(session_.get(), SSH_DISCONNECT_BY_APPLICATION, "Normal Shutdown", "")
-                   == LIBSSH2_ERROR_EAGAIN
-               && !deadline.passed())
-            WaitForSocket(socket_.fd(), session_.get(), deadline.left());
+        while (connection.disconnect() == Call::Blocked && !deadline.passed())
+            AwaitSocket(connection.wait(), deadline.left(), wake_.fd());
     }
 
 private:
+    static QString stepName(SshConnection::Stage stage)
+    {
+        return stage == SshConnection::Stage::Handshaking ? QStringLiteral("the handshake")
+                                                          : QStringLiteral("the login");
+    }
+
+    QString failureText(const SshConnection &connection, const QByteArray &user) const
+    {
+        const SshConnection::Failure &failure = connection.failure();
+        switch (failure.step) {
+        case SshStep::Target:
+        case SshStep::Connect:
+            return QStringLiteral("not reachable: %1 port %2: %3")
+                .arg(QString::fromLatin1(connection.target()->address.dotted()))
+                .arg(connection.port())
+                .arg(failure.text);
+        case SshStep::Session:
+            return QStringLiteral("no SSH session could be made");
+        case SshStep::HostKey:
+            return connection.hostKey()->runRefusal();
+        default:
+            break;
+        }
+        const QString step = failure.step == SshStep::Handshake ? QStringLiteral("the handshake")
+                                                                 : QStringLiteral("the login");
+        if (failure.timedOut)
+            return QStringLiteral("no answer from the device for %1 during %2").arg(DurationText(limits_.silence), step);
+        if (failure.credentialsRefused)
+            return QStringLiteral("login refused for user \"%1\": %2").arg(QString::fromUtf8(user), failure.text);
+        return QStringLiteral("the connection failed during %1: %2").arg(step, failure.text);
+    }
+
     // Calls `call` again and again while `wouldBlock` says its result means
     // "try again", waiting for the socket in between; its last result.
-    template <typename Call, typename Blocked>
-    std::invoke_result_t<Call> repeat(Call call, Blocked wouldBlock, const QString &step)
+    template <typename Step, typename Blocked>
+    std::invoke_result_t<Step> repeat(Step call, Blocked wouldBlock, const QString &step)
     {
         const Deadline silence(limits_.silence);
         for (;;) {
@@ -216,7 +219,7 @@ private:
             if (silence.passed())
                 throw RunEnded{QStringLiteral("no answer from the device for %1 during %2")
                                    .arg(DurationText(limits_.silence), step)};
-            WaitForSocket(socket_.fd(), session_.get(), std::min({limits_.wait, silence.left(), overall_.left()}));
+            AwaitSocket(connection_->wait(), std::min({limits_.wait, silence.left(), overall_.left()}), wake_.fd());
         }
     }
 
@@ -232,65 +235,24 @@ private:
     void closeChannel(int lineIndex)
     {
         const QString closing = LineStep("the channel close of", lineIndex);
-        if (repeat([&] { return libssh2_channel_close(channel_.get()); }, WouldBlock, closing) != 0)
+        if (repeat([&] { return connection_->closeCommandChannel(); }, WouldBlock, closing) != Call::Done)
             fail(closing);
-        // Closed, the channel is freed without a word to the device.
-        channel_.reset();
-    }
-
-    QString lastErrorText() const
-    {
-        char *message = nullptr;
-        libssh2_session_last_error(session_.get(), &message, nullptr, 0);
-        return QString::fromUtf8(message);
     }
 
     [[noreturn]] void fail(const QString &step) const
     {
-        throw RunEnded{QStringLiteral("the connection failed during %1: %2").arg(step, lastErrorText())};
+        throw RunEnded{QStringLiteral("the connection failed during %1: %2").arg(step, connection_->lastError())};
     }
 
     SshRunLimits limits_;
     Deadline overall_;
     std::stop_token stop_;
-    SocketHandle socket_;
-    // The socket as the stop request, on another thread, may shut it.
-    std::atomic<int> connectedFd_{-1};
-    SshSessionHandle session_;
-    SshChannelHandle channel_;
-    // Last, so it is gone before the socket it shuts.
+    // Readable once a stop is requested, so no wait outlasts it.
+    SocketHandle wake_;
+    std::optional<SshConnection> connection_;
+    // Last, so it is gone before the descriptor it writes to.
     std::stop_callback<std::function<void()>> interrupt_;
 };
-
-// A new key is kept and the run goes on, saying so in `keptNew`; a changed
-// one ends the run before the password is sent.
-// The key is kept and looked up under the address the run connects to,
-// however the target was written, and under "[address]:port" for a port
-// other than 22, as OpenSSH keeps it.
-void CheckHostKey(const QString &programFolder, Ipv4Address connectedTo, uint16_t port, const SshHostKey &offered,
-                  QString &keptNew)
-{
-    KnownHosts store = KnownHosts::InFolder(programFolder);
-    const QByteArray address = connectedTo.dotted();
-    const QByteArray target = DeviceTarget{connectedTo, port}.text(SshDefaultPort);
-    try {
-        const HostKeyLookup lookup = store.check(address, offered, port);
-        switch (lookup.status) {
-        case HostKeyStatus::Known:
-            return;
-        case HostKeyStatus::Changed:
-            throw RunEnded{QStringLiteral("host key changed: %1 offers %2, but \"%3\" keeps %4 for it; "
-                                          "the run stopped before logging in")
-                               .arg(QString::fromLatin1(target), KeyText(offered), store.path(), KeyText(lookup.kept))};
-        case HostKeyStatus::New:
-            store.keep(address, offered, port);
-            keptNew = QStringLiteral("new host key kept for %1: %2").arg(QString::fromLatin1(target), KeyText(offered));
-            return;
-        }
-    } catch (const KnownHostsError &error) {
-        throw RunEnded{QStringLiteral("host key not checked: %1").arg(QString::fromUtf8(error.what()))};
-    }
-}
 
 bool LineRuns(const ATCommand &dialogue, int lineIndex, const QByteArray &capture)
 {
@@ -311,10 +273,8 @@ void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnv
     report.target = target.text(SshDefaultPort);
     const uint16_t port = target.portOr(env.sshPort);
     SshRunConnection connection(limits, env.stop);
-    connection.connect(target.address, port);
-    connection.handshake();
-    CheckHostKey(env.programFolder, target.address, port, connection.hostKey(), report.newHostKey);
-    connection.logIn(task.SshUser, task.SshPassword);
+    connection.logIn(target, port, KnownHosts::InFolder(env.programFolder), task.SshUser, task.SshPassword,
+                     report.newHostKey);
     SshRunLoggedIn = true;
 
     for (int lineIndex = 0; lineIndex < dialogue.ExpectCount; ++lineIndex) {
@@ -325,20 +285,6 @@ void RunDialogue(const ATTask &task, const ATCommand &dialogue, const TaskRunEnv
 }
 
 }  // namespace
-
-void WaitForSocket(int socket, LIBSSH2_SESSION *session, std::chrono::milliseconds limit)
-{
-    const int directions = libssh2_session_block_directions(session);
-    short events = 0;
-    if (directions & LIBSSH2_SESSION_BLOCK_INBOUND)
-        events |= POLLIN;
-    if (directions & LIBSSH2_SESSION_BLOCK_OUTBOUND)
-        events |= POLLOUT;
-    // poll, not select, which cannot watch a descriptor above 1023. With no
-    // direction named, the session can only be waiting for the device.
-    pollfd watched{socket, events ? events : static_cast<short>(POLLIN), 0};
-    ::poll(&watched, 1, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INT_MAX)));
-}
 
 bool PrepareSshLibraryForRun()
 {

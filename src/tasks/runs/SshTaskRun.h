@@ -7,9 +7,6 @@
 
 #include <chrono>
 
-struct _LIBSSH2_SESSION;
-using LIBSSH2_SESSION = _LIBSSH2_SESSION;
-
 // Bounds on one SSH run, so that a device that stops answering ends the run
 // instead of holding it for ever. Tests inject shorter ones.
 struct SshRunLimits {
@@ -22,11 +19,6 @@ struct SshRunLimits {
     std::chrono::milliseconds overall = std::chrono::minutes(10);
     qsizetype captureBytes = MaxCaptureBytes;
 };
-
-// Waits, at most `limit`, until `socket` is ready for what the non-blocking
-// `session` was blocked on: reading, writing or both. The caller then tries
-// its libssh2 call again, whether or not the socket became ready.
-void WaitForSocket(int socket, LIBSSH2_SESSION *session, std::chrono::milliseconds limit);
 
 // Called by whoever starts an SSH run, right before it: sets up libssh2 for
 // as long as no SSH run of this program has logged in. False when that fails;
