@@ -2,7 +2,8 @@
 // words the windows show and the runs log, for each kind of key offered.
 #include "net/HostKeyDecision.h"
 
-#include <QCryptographicHash>
+#include "MadeHostKeys.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,20 +13,10 @@
 
 namespace {
 
-QByteArray Field(const QByteArray &bytes)
-{
-    QByteArray field(4, '\0');
-    const auto size = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; ++i)
-        field[i] = static_cast<char>(size >> (24 - 8 * i));
-    return field + bytes;
-}
-
-// An ed25519 key blob; `seed` makes the key material differ.
+// An ed25519 key; `seed` makes the key material differ.
 SshHostKey Key(int seed)
 {
-    return {Field("ssh-ed25519")
-            + Field(QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256))};
+    return MadeHostKey("ssh-ed25519", seed);
 }
 
 const Ipv4Address Device{0x0a000001};  // 10.0.0.1

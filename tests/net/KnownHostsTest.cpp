@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ChildProcesses.h"
+#include "MadeHostKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,9 @@
 
 namespace {
 
-QByteArray Field(const QByteArray &bytes)
-{
-    QByteArray field(4, '\0');
-    const auto size = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; ++i)
-        field[i] = static_cast<char>(size >> (24 - 8 * i));
-    return field + bytes;
-}
-
-// A key blob of the given type; `seed` makes the key material differ.
 SshHostKey Key(const QByteArray &type, int seed)
 {
-    const QByteArray material = QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256);
-    if (type == "ssh-rsa")
-        return {Field(type) + Field("\x01\x00\x01") + Field('\0' + material + material + material + material)};
-    return {Field(type) + Field(material)};
+    return MadeHostKey(type, seed);
 }
 
 QByteArray ReadAll(const QString &path)
