@@ -28,13 +28,13 @@ protected:
     // Confirms a one-shot task a day ahead; `runs` runs of it start now.
     int confirm(int runs)
     {
-        ATCommand *dialogue = tasks.Model.NewDialogue();
-        EXPECT_TRUE(dialogue->AppendSendString("show running-config"));
+        ATCommand dialogue;
+        EXPECT_TRUE(dialogue.AppendSendString("show running-config"));
         ATTask task;
         const QDateTime start = QDateTime::currentDateTime().addDays(1);
         task.StartDate = DateText(start.date());
         task.StartTime = TimeText(start.time());
-        EXPECT_EQ(tasks.Model.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(tasks.Model.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         const int index = tasks.Model.TaskCount() - 1;
         for (int run = 0; run < runs; ++run)
             tasks.Scheduler.StartTaskRun(index);

@@ -163,7 +163,9 @@ const Fault BadTargetPort = [](TAutoBkForm &wizard, TaskModel &, const QString &
 const Fault TextAfterTheAddress = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
     wizard.Target->setText(QStringLiteral("10.0.0.1 core-sw"));
 };
-const Fault NoDialogue = [](TAutoBkForm &, TaskModel &tasks, const QString &) { tasks.DropDialogue(); };
+const Fault NoDialogue = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
+    wizard.Interaction->Draft().DropDialogue();
+};
 // A second before the wizard's clock.
 const Fault StartPassed = [](TAutoBkForm &wizard, TaskModel &, const QString &) {
     wizard.DatePicker->setDate(ProgramStart.date());
@@ -741,14 +743,14 @@ TEST_F(AutoBkFormTest, EditShowsTheTaskAndConfirmReplacesItInItsSlotAndFile)
 TEST_F(AutoBkFormTest, AnEditLeftWithoutConfirmChangesNothingAndDefiningGoesOnInAFullTable)
 {
     for (int i = 0; i < TaskModel::Capacity; ++i) {
-        ATCommand *dialogue = tasks.NewDialogue();
-        ASSERT_TRUE(dialogue->AppendExpectString(" ") && dialogue->AppendSendString("show run"));
+        ATCommand dialogue;
+        ASSERT_TRUE(dialogue.AppendExpectString(" ") && dialogue.AppendSendString("show run"));
         ATTask task;
         task.RunOnly = true;
         task.TargetIp = "10.0.0.1";
         task.StartDate = "2026-12-24";
         task.StartTime = "06:30:00";
-        ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
     }
 
     wizard.EditTask(7);
@@ -758,7 +760,7 @@ TEST_F(AutoBkFormTest, AnEditLeftWithoutConfirmChangesNothingAndDefiningGoesOnIn
 
     EXPECT_FALSE(wizard.Editing());
     EXPECT_EQ(tasks.Dialogue(7).SendStrings[0], "show run");
-    EXPECT_EQ(tasks.NewDialogue(), nullptr) << "the table is full again for new tasks";
+    EXPECT_EQ(wizard.Interaction->Draft().NewDialogue(), nullptr) << "the table is full again for new tasks";
 }
 
 TEST_F(AutoBkFormTest, BackAndNextWalkThePagesAndEnableTheButtonsOfEachPage)
@@ -825,7 +827,7 @@ TEST_F(AutoBkFormTest, CancelReturnsToPageOneAndDropsTheRecording)
     EXPECT_FALSE(wizard.ConfirmBtn->isEnabled());
     EXPECT_FALSE(wizard.Interaction->IntCtl->isEnabled());
     EXPECT_FALSE(wizard.Interaction->IntCtl->toPlainText().isEmpty());
-    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(wizard.Interaction->Draft().DialogueBeingDefined(), nullptr);
     EXPECT_EQ(wizard.Target->text(), QStringLiteral("10.0.0.7"));
 }
 

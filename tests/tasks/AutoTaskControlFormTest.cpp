@@ -61,9 +61,9 @@ class AutoTaskControlFormTest : public ::testing::Test {
 protected:
     int confirm(const ATTask &task)
     {
-        ATCommand *dialogue = tasks.NewDialogue();
-        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
-        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        ATCommand dialogue;
+        EXPECT_TRUE(dialogue.AppendExpectString("login:") && dialogue.AppendSendString("admin"));
+        EXPECT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         return tasks.TaskCount() - 1;
     }
 

@@ -1,6 +1,7 @@
 // "Default Parameters": the dialogue it builds from its fields.
 #include "UiCapture.h"
 
+#include "tasks/model/DialogueDraft.h"
 #include "tasks/model/InteractionRecording.h"
 #include "tasks/model/TaskModel.h"
 #include "tasks/ui/DefParaForm.h"
@@ -27,7 +28,7 @@ protected:
     DefParaFormTest()
     {
         // A recorded dialogue that the dialog replaces or leaves.
-        ATCommand *recorded = tasks.NewDialogue();
+        ATCommand *recorded = draft.NewDialogue();
         EXPECT_TRUE(recorded->AppendExpectString("login:") && recorded->AppendSendString("admin"));
         form.show();
     }
@@ -42,7 +43,7 @@ protected:
 
     std::vector<Line> dialogue()
     {
-        const ATCommand *current = tasks.DialogueBeingDefined();
+        const ATCommand *current = draft.DialogueBeingDefined();
         std::vector<Line> lines;
         for (int i = 0; current && i < current->ExpectCount; ++i)
             lines.emplace_back(current->ExpectStrings[i], current->SendStrings[i]);
@@ -58,8 +59,9 @@ protected:
 
     MessageCapture captured;
     TaskModel tasks;
+    DialogueDraft draft{tasks};
     InteractionRecording recording;
-    TDefParaForm form{tasks, recording};
+    TDefParaForm form{draft, recording};
 };
 
 TEST_F(DefParaFormTest, HasItsCaptionGroupsAndControls)
@@ -159,7 +161,7 @@ TEST_F(DefParaFormTest, AllFieldsEmptyLeavesAnEmptyDialogueAndTheDialogOpen)
 
     EXPECT_EQ(captured.messages, QStringList{"Parameters null or error!"});
     EXPECT_TRUE(form.isVisible());
-    ASSERT_NE(tasks.DialogueBeingDefined(), nullptr);
+    ASSERT_NE(draft.DialogueBeingDefined(), nullptr);
     EXPECT_EQ(dialogue(), std::vector<Line>{});
     EXPECT_FALSE(recording.InteractionEnded);
 }

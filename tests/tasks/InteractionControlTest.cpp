@@ -142,14 +142,14 @@ protected:
     // The strings of the dialogue being defined; none when there is no dialogue.
     QList<QByteArray> expects()
     {
-        const ATCommand *dialogue = tasks.DialogueBeingDefined();
+        const ATCommand *dialogue = page.Draft().DialogueBeingDefined();
         return dialogue ? QList<QByteArray>(dialogue->ExpectStrings.begin(),
                                             dialogue->ExpectStrings.begin() + dialogue->ExpectCount)
                         : QList<QByteArray>();
     }
     QList<QByteArray> sends()
     {
-        const ATCommand *dialogue = tasks.DialogueBeingDefined();
+        const ATCommand *dialogue = page.Draft().DialogueBeingDefined();
         return dialogue ? QList<QByteArray>(dialogue->SendStrings.begin(),
                                             dialogue->SendStrings.begin() + dialogue->SendCount)
                         : QList<QByteArray>();
@@ -347,22 +347,24 @@ TEST_F(InteractionControlTest, KeysAfterTheTaskWasConfirmedStoreNothing)
 {
     run(I);
     type("login:\radmin\r");
-    ASSERT_EQ(tasks.ConfirmTask(ATTask{}), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(ATTask{}, *page.Draft().DialogueBeingDefined()), ConfirmOutcome::Confirmed);
+    // As the wizard does once the table holds the dialogue.
+    page.Draft().DropDialogue();
     type("no\rUsername:\r");
 
     EXPECT_EQ(captured.messages, QStringList{"No dialogue of this task is being recorded: press \"I\" to record one or "
                                              "\"D\" to build one."});
     EXPECT_EQ(lines().back(), Expect(2) + "Username:");
     EXPECT_EQ(tasks.Dialogue(0).ExpectCount, 1);
-    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(page.Draft().DialogueBeingDefined(), nullptr);
 }
 
 TEST_F(InteractionControlTest, AFullTaskTableStartsNoRecording)
 {
     for (int i = 0; i < TaskModel::Capacity; ++i) {
-        ATCommand *dialogue = tasks.NewDialogue();
-        ASSERT_TRUE(dialogue->AppendExpectString(" ") && dialogue->AppendSendString("show run"));
-        ASSERT_EQ(tasks.ConfirmTask(ATTask{}), ConfirmOutcome::Confirmed);
+        ATCommand filled;
+        ASSERT_TRUE(filled.AppendExpectString(" ") && filled.AppendSendString("show run"));
+        ASSERT_EQ(tasks.ConfirmTask(ATTask{}, filled), ConfirmOutcome::Confirmed);
     }
     run(I);
     EXPECT_EQ(captured.messages, QStringList{TaskTableFullText()});

@@ -282,8 +282,8 @@ TEST_F(LastingTasksTest, ATaskThatStoresGetsItsDatabaseMadeAtLoadOrIsNotLoaded)
 TEST_F(LastingTasksTest, AFullTableLeavesTheRestOfTheFilesUnloadedAndSaysSo)
 {
     for (int i = 0; i < TaskModel::Capacity; ++i) {
-        *tasks.NewDialogue() = Dialogue();
-        ASSERT_EQ(tasks.ConfirmTask(Looping("2026-12-16", "06:30:00", "1", "0")), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(Looping("2026-12-16", "06:30:00", "1", "0"), Dialogue()),
+                  ConfirmOutcome::Confirmed);
     }
     save(QStringLiteral("one-too-many.task"), Looping("2026-12-16", "06:30:00", "1", "0"));
 

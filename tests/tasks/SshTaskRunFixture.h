@@ -47,13 +47,12 @@ protected:
     // Confirms `task` with `lines` as its dialogue; its index.
     int confirm(const std::vector<DialogueLine> &lines, const ATTask &task = BackupTask())
     {
-        ATCommand *dialogue = model.NewDialogue();
-        EXPECT_NE(dialogue, nullptr);
+        ATCommand dialogue;
         for (const DialogueLine &line : lines) {
-            EXPECT_TRUE(dialogue->AppendExpectString(line.expect));
-            EXPECT_TRUE(dialogue->AppendSendString(line.send));
+            EXPECT_TRUE(dialogue.AppendExpectString(line.expect));
+            EXPECT_TRUE(dialogue.AppendSendString(line.send));
         }
-        EXPECT_EQ(model.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(model.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         return model.TaskCount() - 1;
     }
 

@@ -1,5 +1,7 @@
 #include "tasks/model/TaskModel.h"
 
+#include "tasks/model/DialogueDraft.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,12 +16,20 @@
 namespace {
 
 // A dialogue of one line, ready to be confirmed with its task.
-void RecordOneLine(TaskModel &tasks, const QByteArray &expect, const QByteArray &send)
+ATCommand OneLine(const QByteArray &expect, const QByteArray &send)
 {
-    ATCommand *dialogue = tasks.NewDialogue();
+    ATCommand dialogue;
+    EXPECT_TRUE(dialogue.AppendExpectString(expect));
+    EXPECT_TRUE(dialogue.AppendSendString(send));
+    return dialogue;
+}
+
+// The same line recorded into the draft.
+void RecordOneLine(DialogueDraft &draft, const QByteArray &expect, const QByteArray &send)
+{
+    ATCommand *dialogue = draft.NewDialogue();
     ASSERT_NE(dialogue, nullptr);
-    ASSERT_TRUE(dialogue->AppendExpectString(expect));
-    ASSERT_TRUE(dialogue->AppendSendString(send));
+    *dialogue = OneLine(expect, send);
 }
 
 ATTask TaskFor(const QByteArray &targetIp)
@@ -82,45 +92,48 @@ INSTANTIATE_TEST_SUITE_P(Strings, DialogueSlots,
 TEST(TaskModelTest, EachNewDialogueStartsEmptyInsteadOfKeepingTheLastOne)
 {
     TaskModel tasks;
-    RecordOneLine(tasks, "login:", "admin");
-    ATCommand *fresh = tasks.NewDialogue();
+    DialogueDraft draft{tasks};
+    RecordOneLine(draft, "login:", "admin");
+    ATCommand *fresh = draft.NewDialogue();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(tasks.DialogueBeingDefined(), fresh);
+    EXPECT_EQ(draft.DialogueBeingDefined(), fresh);
     EXPECT_TRUE(IsEmpty(*fresh));
 }
 
 TEST(TaskModelTest, FailedConfirmationsLeaveTheSlotToTheNextAttempt)
 {
     TaskModel tasks;
-    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "no dialogue at all";
-    tasks.NewDialogue();
-    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "an empty dialogue";
-    ASSERT_TRUE(tasks.DialogueBeingDefined()->AppendExpectString("login:"));
-    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::NoDialogue) << "no send string yet";
+    DialogueDraft draft{tasks};
+    EXPECT_FALSE(draft.DialogueReady()) << "no dialogue at all";
+    ATCommand dialogue;
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), dialogue), ConfirmOutcome::NoDialogue) << "an empty dialogue";
+    ASSERT_TRUE(dialogue.AppendExpectString("login:"));
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), dialogue), ConfirmOutcome::NoDialogue) << "no send string yet";
     EXPECT_EQ(tasks.TaskCount(), 0);
     EXPECT_THROW(tasks.Task(0), std::out_of_range);
 
-    ASSERT_TRUE(tasks.DialogueBeingDefined()->AppendSendString("admin"));
-    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2")), ConfirmOutcome::Confirmed);
+    ASSERT_TRUE(dialogue.AppendSendString("admin"));
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2"), dialogue), ConfirmOutcome::Confirmed);
 
     EXPECT_EQ(tasks.TaskCount(), 1);
     EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.2");
     EXPECT_EQ(tasks.Dialogue(0).ExpectStrings[0], "login:");
     EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
-    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr) << "the next task has no dialogue until one is made";
 }
 
 TEST(TaskModelTest, DefiningTheNextTaskLeavesConfirmedDialoguesAlone)
 {
     TaskModel tasks;
-    RecordOneLine(tasks, "login:", "admin");
-    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
-    RecordOneLine(tasks, "Username:", "operator");
-    tasks.NewDialogue();
-    tasks.DropDialogue();
+    DialogueDraft draft{tasks};
+    RecordOneLine(draft, "login:", "admin");
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), *draft.DialogueBeingDefined()), ConfirmOutcome::Confirmed);
+    ASSERT_TRUE(draft.DialogueBeingDefined()->AppendExpectString("#"));
+    RecordOneLine(draft, "Username:", "operator");
+    draft.NewDialogue();
+    draft.DropDialogue();
 
-    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
-    EXPECT_FALSE(tasks.DialogueReady());
+    EXPECT_EQ(draft.DialogueBeingDefined(), nullptr);
+    EXPECT_FALSE(draft.DialogueReady());
     EXPECT_EQ(tasks.Dialogue(0).ExpectCount, 1);
     EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
 }
@@ -129,26 +142,48 @@ TEST(TaskModelTest, AHundredAndFirstTaskIsRefusedAndChangesNothing)
 {
     TaskModel tasks;
     for (int i = 0; i < TaskModel::Capacity; ++i) {
-        RecordOneLine(tasks, " ", "show run");
-        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1))), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1)), OneLine(" ", "show run")),
+                  ConfirmOutcome::Confirmed);
     }
 
-    EXPECT_EQ(tasks.NewDialogue(), nullptr);
-    EXPECT_EQ(tasks.DialogueBeingDefined(), nullptr);
-    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1")), ConfirmOutcome::TableFull);
-    tasks.DropDialogue();
+    DialogueDraft draft{tasks};
+    EXPECT_EQ(draft.NewDialogue(), nullptr);
+    EXPECT_EQ(draft.DialogueBeingDefined(), nullptr);
+    EXPECT_FALSE(draft.DialogueReady());
+    EXPECT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1"), OneLine(" ", "show run")), ConfirmOutcome::TableFull);
 
     EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
     EXPECT_EQ(tasks.Task(TaskModel::Capacity - 1).TargetIp, "10.0.0.100");
     EXPECT_THROW(tasks.Task(TaskModel::Capacity), std::out_of_range);
 }
 
+TEST(TaskModelTest, ATaskBeingEditedHasItsDialogueEvenInAFullTable)
+{
+    TaskModel tasks;
+    for (int i = 0; i < TaskModel::Capacity; ++i)
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1)),
+                                    OneLine("login:", "user" + QByteArray::number(i + 1))),
+                  ConfirmOutcome::Confirmed);
+    DialogueDraft draft{tasks};
+
+    draft.BeginEdit(41);
+    ASSERT_NE(draft.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(draft.DialogueBeingDefined()->SendStrings[0], "user42");
+    EXPECT_TRUE(draft.DialogueReady());
+    RecordOneLine(draft, "Username:", "operator");
+    ASSERT_EQ(tasks.ReplaceTask(41, TaskFor("10.0.1.1"), *draft.DialogueBeingDefined()), ConfirmOutcome::Confirmed);
+    EXPECT_EQ(tasks.Dialogue(41).SendStrings[0], "operator");
+
+    draft.EndEdit();
+    EXPECT_EQ(draft.DialogueBeingDefined(), nullptr);
+    EXPECT_EQ(draft.NewDialogue(), nullptr) << "a new task finds the table full again";
+}
+
 TEST(TaskModelTest, ScheduleTimersTickWithTheirTaskIndexUntilStopped)
 {
     TaskModel tasks;
     for (const QByteArray target : {"10.0.0.1", "10.0.0.2"}) {
-        RecordOneLine(tasks, " ", "show run");
-        ASSERT_EQ(tasks.ConfirmTask(TaskFor(target)), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor(target), OneLine(" ", "show run")), ConfirmOutcome::Confirmed);
     }
     ASSERT_TRUE(tasks.TaskTimerActive(0));
     ASSERT_TRUE(tasks.TaskTimerActive(1));
@@ -188,10 +223,9 @@ TEST_P(ScheduleStates, EndOnceAndOnlyAFailedLastRunOverridesAnEnd)
 {
     const ScheduleCase &c = GetParam();
     TaskModel tasks;
-    RecordOneLine(tasks, " ", "show run");
     ATTask task = TaskFor("10.0.0.1");
     task.LoopEnabled = c.loop;
-    ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(task, OneLine(" ", "show run")), ConfirmOutcome::Confirmed);
     for (const ScheduleEnd end : c.ends)
         tasks.EndSchedule(0, end);
 
@@ -245,8 +279,7 @@ TEST(TaskModelTest, ARunUnderWayShowsRunningWhateverTheScheduleSays)
         for (const auto &[name, end, afterwards] : schedules) {
             SCOPED_TRACE(std::string(run.name) + ", schedule " + name);
             TaskModel tasks;
-            RecordOneLine(tasks, " ", "show run");
-            ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+            ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), OneLine(" ", "show run")), ConfirmOutcome::Confirmed);
             run.begin(tasks);
             if (end)
                 tasks.EndSchedule(0, *end);
@@ -267,19 +300,20 @@ TEST(TaskModelTest, ARunningTaskIsNeitherReplacedNorDeleted)
     for (const RunUnderWay &run : runs) {
         SCOPED_TRACE(run.name);
         TaskModel tasks;
-        RecordOneLine(tasks, "login:", "admin");
-        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+        DialogueDraft draft{tasks};
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), OneLine("login:", "admin")), ConfirmOutcome::Confirmed);
         tasks.SetTaskFile(0, QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
         run.begin(tasks);
-        RecordOneLine(tasks, "Username:", "operator");
+        draft.BeginEdit(0);
+        RecordOneLine(draft, "Username:", "operator");
 
-        EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2")), ConfirmOutcome::Running);
+        EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2"), *draft.DialogueBeingDefined()), ConfirmOutcome::Running);
         EXPECT_FALSE(tasks.DeleteTask(0));
 
         EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.1");
         EXPECT_EQ(tasks.Dialogue(0).SendStrings[0], "admin");
         EXPECT_EQ(tasks.TaskFile(0), QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
-        EXPECT_TRUE(tasks.DialogueReady()) << "the edited dialogue waits for the run to end";
+        EXPECT_TRUE(draft.DialogueReady()) << "the edited dialogue waits for the run to end";
         run.end(tasks);
     }
 }
@@ -287,17 +321,15 @@ TEST(TaskModelTest, ARunningTaskIsNeitherReplacedNorDeleted)
 TEST(TaskModelTest, AReplacedTaskKeepsItsSlotAndFileAndIsScheduledAnew)
 {
     TaskModel tasks;
-    RecordOneLine(tasks, "login:", "admin");
-    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), OneLine("login:", "admin")), ConfirmOutcome::Confirmed);
     tasks.SetTaskFile(0, QStringLiteral("/tmp/Tasks/10.0.0.1.task"));
     tasks.EndSchedule(0, ScheduleEnd::Canceled);
     QSignalSpy confirmed(&tasks, &TaskModel::TaskConfirmed);
 
-    EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2")), ConfirmOutcome::NoDialogue);
-    RecordOneLine(tasks, "Username:", "operator");
+    EXPECT_EQ(tasks.ReplaceTask(0, TaskFor("10.0.0.2"), ATCommand{}), ConfirmOutcome::NoDialogue);
     ATTask looping = TaskFor("10.0.0.2");
     looping.LoopEnabled = true;
-    ASSERT_EQ(tasks.ReplaceTask(0, looping), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ReplaceTask(0, looping, OneLine("Username:", "operator")), ConfirmOutcome::Confirmed);
 
     EXPECT_EQ(tasks.TaskCount(), 1);
     EXPECT_EQ(tasks.Task(0).TargetIp, "10.0.0.2");
@@ -313,8 +345,8 @@ TEST(TaskModelTest, ADeletedTaskIsGoneAndItsSlotTakesTheNextTaskEvenInAFullTable
 {
     TaskModel tasks;
     for (int i = 0; i < TaskModel::Capacity; ++i) {
-        RecordOneLine(tasks, " ", "show run");
-        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1))), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0." + QByteArray::number(i + 1)), OneLine(" ", "show run")),
+                  ConfirmOutcome::Confirmed);
     }
     tasks.SetTaskFile(41, QStringLiteral("/tmp/Tasks/10.0.0.42.task"));
 
@@ -326,24 +358,25 @@ TEST(TaskModelTest, ADeletedTaskIsGoneAndItsSlotTakesTheNextTaskEvenInAFullTable
     EXPECT_THROW(tasks.State(41), std::out_of_range);
     EXPECT_TRUE(tasks.Holds(42));
 
-    RecordOneLine(tasks, "login:", "admin");
+    DialogueDraft draft{tasks};
+    RecordOneLine(draft, "login:", "admin");
     int index = -1;
-    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1"), &index), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.1.1"), *draft.DialogueBeingDefined(), &index), ConfirmOutcome::Confirmed);
     EXPECT_EQ(index, 41);
     EXPECT_EQ(tasks.Task(41).TargetIp, "10.0.1.1");
     EXPECT_TRUE(tasks.TaskFile(41).isEmpty()) << "the deleted task's file is not the new one's";
     EXPECT_EQ(tasks.TaskCount(), TaskModel::Capacity);
-    EXPECT_EQ(tasks.NewDialogue(), nullptr) << "full again";
+    draft.DropDialogue();
+    EXPECT_EQ(draft.NewDialogue(), nullptr) << "full again";
 }
 
 TEST(TaskModelTest, ARunsCopyOfATaskStaysAsItWasTakenWhileTheTableMovesOn)
 {
     TaskModel tasks;
-    RecordOneLine(tasks, "login:", "admin");
-    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1")), ConfirmOutcome::Confirmed);
-    RecordOneLine(tasks, "Username:", "operator");
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.1"), OneLine("login:", "admin")), ConfirmOutcome::Confirmed);
     int index = -1;
-    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2"), &index), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(TaskFor("10.0.0.2"), OneLine("Username:", "operator"), &index),
+              ConfirmOutcome::Confirmed);
     tasks.SetTaskFile(index, QStringLiteral("/tmp/Tasks/10.0.0.2.task"));
 
     const TaskSpec spec = tasks.Spec(index);

@@ -45,8 +45,8 @@ protected:
     // confirming moment; a looping one every `hours` and `minutes`.
     int confirm(qint64 startAfterSeconds, const char *hours = nullptr, const char *minutes = nullptr)
     {
-        ATCommand *dialogue = tasks.NewDialogue();
-        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
+        ATCommand dialogue;
+        EXPECT_TRUE(dialogue.AppendExpectString("login:") && dialogue.AppendSendString("admin"));
         ATTask task;
         task.RunOnly = true;
         task.TargetIp = "127.0.0.1";
@@ -57,7 +57,7 @@ protected:
         task.LoopHours = hours;
         task.LoopMinutes = minutes;
         now = ConfirmMoment;
-        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         return tasks.TaskCount() - 1;
     }
 
@@ -257,8 +257,8 @@ TEST_P(ClockChangeTest, StartsComeAtTheirRealMoments)
 {
     const ClockChangeCase &c = GetParam();
     ASSERT_TRUE(Berlin.isValid());
-    ATCommand *dialogue = tasks.NewDialogue();
-    ASSERT_TRUE(dialogue->AppendSendString("show run"));
+    ATCommand dialogue;
+    ASSERT_TRUE(dialogue.AppendSendString("show run"));
     ATTask task;
     task.StartDate = c.startDate;
     task.StartTime = c.startTime;
@@ -266,7 +266,7 @@ TEST_P(ClockChangeTest, StartsComeAtTheirRealMoments)
     task.LoopHours = c.hours;
     task.LoopMinutes = "0";
     now = InBerlin(c.confirmed);
-    ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+    ASSERT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
     const auto begin = [this] { return tasks.Task(0).StartDate + ' ' + tasks.Task(0).StartTime; };
     EXPECT_EQ(begin(), c.begin);
 
@@ -465,12 +465,12 @@ protected:
                               runEnv.showMessage(QStringLiteral("Target host can not be reached or input wrong commands!"));
                               return TaskRunReport{};
                           });
-        ATCommand *dialogue = tasks.NewDialogue();
-        EXPECT_TRUE(dialogue->AppendSendString("show run"));
+        ATCommand dialogue;
+        EXPECT_TRUE(dialogue.AppendSendString("show run"));
         ATTask task;
         task.StartDate = DateText(ConfirmMoment.date());
         task.StartTime = TimeText(ConfirmMoment.time());
-        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         scheduler->ScheduleTick(0);
         EXPECT_TRUE(QTest::qWaitFor([this] { return gate.started() == 1; }));
     }
@@ -514,8 +514,8 @@ protected:
     // A looping Telnet task to 127.0.0.1 whose start is the confirming moment.
     int confirmLooping()
     {
-        ATCommand *dialogue = tasks.NewDialogue();
-        EXPECT_TRUE(dialogue->AppendExpectString("login:") && dialogue->AppendSendString("admin"));
+        ATCommand dialogue;
+        EXPECT_TRUE(dialogue.AppendExpectString("login:") && dialogue.AppendSendString("admin"));
         ATTask task;
         task.RunOnly = true;
         task.LoopEnabled = true;
@@ -524,7 +524,7 @@ protected:
         task.TargetIp = "127.0.0.1";
         task.StartDate = DateText(ConfirmMoment.date());
         task.StartTime = TimeText(ConfirmMoment.time());
-        EXPECT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         return tasks.TaskCount() - 1;
     }
 

@@ -70,12 +70,12 @@ protected:
     // Confirms a task with the dialogue; its index.
     int Confirm(const std::vector<DialogueLine> &lines, const ATTask &task = BackupTask())
     {
-        ATCommand *dialogue = model.NewDialogue();
+        ATCommand dialogue;
         for (const DialogueLine &line : lines) {
-            EXPECT_TRUE(dialogue->AppendExpectString(line.expect));
-            EXPECT_TRUE(dialogue->AppendSendString(line.send));
+            EXPECT_TRUE(dialogue.AppendExpectString(line.expect));
+            EXPECT_TRUE(dialogue.AppendSendString(line.send));
         }
-        EXPECT_EQ(model.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        EXPECT_EQ(model.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
         return model.TaskCount() - 1;
     }
 

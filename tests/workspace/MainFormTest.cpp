@@ -655,7 +655,8 @@ TEST_F(MainFormTest, CloseStopsTheTimersOfConfirmedTasksSoNoRunStarts)
     TaskModel &tasks = windows.Tasks.Model;
     const QDateTime start = QDateTime::currentDateTime().addDays(1);
     for (bool loop : {false, true}) {
-        ASSERT_TRUE(tasks.NewDialogue()->AppendSendString("show running-config"));
+        ATCommand dialogue;
+        ASSERT_TRUE(dialogue.AppendSendString("show running-config"));
         ATTask task;
         task.RunOnly = true;
         task.LoopEnabled = loop;
@@ -664,7 +665,7 @@ TEST_F(MainFormTest, CloseStopsTheTimersOfConfirmedTasksSoNoRunStarts)
         task.StartDate = DateText(start.date());
         task.StartTime = TimeText(start.time());
         task.TargetIp = "127.0.0.1";
-        ASSERT_EQ(tasks.ConfirmTask(task), ConfirmOutcome::Confirmed);
+        ASSERT_EQ(tasks.ConfirmTask(task, dialogue), ConfirmOutcome::Confirmed);
     }
     ASSERT_TRUE(tasks.TaskTimerActive(0));
     ASSERT_TRUE(tasks.TaskTimerActive(1));

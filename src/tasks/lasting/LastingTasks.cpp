@@ -139,9 +139,8 @@ std::vector<UnloadedTaskFile> LoadTaskFiles(TaskModel &model, const QStringList 
         }
         ATTask &task = read.task->task;
         Resume(task, read.task->dialogue, path, programFolder, now);
-        *model.NewDialogue() = read.task->dialogue;
         int index = 0;
-        if (model.ConfirmTask(task, &index) == ConfirmOutcome::Confirmed)
+        if (model.ConfirmTask(task, read.task->dialogue, &index) == ConfirmOutcome::Confirmed)
             model.SetTaskFile(index, path);
     }
     return unloaded;

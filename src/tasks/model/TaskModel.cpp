@@ -69,56 +69,16 @@ int TaskModel::HeldCount() const
     return count;
 }
 
-bool TaskModel::RoomForDialogue() const
-{
-    return editing_ || HeldCount() < Capacity;
-}
-
-ATCommand *TaskModel::NewDialogue()
-{
-    if (!RoomForDialogue())
-        return nullptr;
-    beingDefined_ = std::make_unique<ATCommand>();
-    return beingDefined_.get();
-}
-
-void TaskModel::DropDialogue()
-{
-    beingDefined_.reset();
-}
-
-ATCommand *TaskModel::DialogueBeingDefined()
-{
-    return RoomForDialogue() ? beingDefined_.get() : nullptr;
-}
-
-bool TaskModel::DialogueReady() const
-{
-    return RoomForDialogue() && beingDefined_ && beingDefined_->SendCount > 0;
-}
-
-void TaskModel::BeginEdit(int index)
-{
-    beingDefined_ = std::make_unique<ATCommand>(Dialogue(index));
-    editing_ = true;
-}
-
-void TaskModel::EndEdit()
-{
-    editing_ = false;
-    beingDefined_.reset();
-}
-
-ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, int *confirmed)
+ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, const ATCommand &dialogue, int *confirmed)
 {
     if (HeldCount() == Capacity)
         return ConfirmOutcome::TableFull;
-    if (!DialogueReady())
+    if (dialogue.SendCount == 0)
         return ConfirmOutcome::NoDialogue;
     int index = 0;
     while (index < confirmedCount_ && held_[index])
         ++index;
-    Schedule(index, task);
+    Schedule(index, task, dialogue);
     taskFiles_[index].clear();
     held_[index] = true;
     if (index == confirmedCount_)
@@ -129,14 +89,14 @@ ConfirmOutcome TaskModel::ConfirmTask(const ATTask &task, int *confirmed)
     return ConfirmOutcome::Confirmed;
 }
 
-ConfirmOutcome TaskModel::ReplaceTask(int index, const ATTask &task)
+ConfirmOutcome TaskModel::ReplaceTask(int index, const ATTask &task, const ATCommand &dialogue)
 {
     CheckConfirmed(index);
     if (State(index) == TaskState::Running)
         return ConfirmOutcome::Running;
-    if (!beingDefined_ || beingDefined_->SendCount == 0)
+    if (dialogue.SendCount == 0)
         return ConfirmOutcome::NoDialogue;
-    Schedule(index, task);
+    Schedule(index, task, dialogue);
     emit TaskConfirmed(index);
     return ConfirmOutcome::Confirmed;
 }
@@ -154,10 +114,10 @@ bool TaskModel::DeleteTask(int index)
     return true;
 }
 
-void TaskModel::Schedule(int index, const ATTask &task)
+void TaskModel::Schedule(int index, const ATTask &task, const ATCommand &dialogue)
 {
     TaskTable[index] = std::make_unique<ATTask>(task);
-    CommandTable[index] = std::move(beingDefined_);
+    CommandTable[index] = std::make_unique<ATCommand>(dialogue);
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(ScheduleIntervalMs);
     connect(timer.get(), &QTimer::timeout, this, [this, index] { emit ScheduleTimerFired(index); });

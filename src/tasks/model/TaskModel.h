@@ -16,7 +16,7 @@ class QTimer;
 enum class ConfirmOutcome {
     Confirmed,
     TableFull,   // every slot holds a confirmed task
-    NoDialogue,  // the task being defined has no dialogue with a send string
+    NoDialogue,  // the task's dialogue has no send string
     Running,     // the task to be replaced has a run under way
 };
 
@@ -45,12 +45,12 @@ QString FirstRunText(const ATTask &task);
 QString TaskRunningText();
 
 // The automatic tasks of one program run: the task and dialogue tables and the
-// schedule timers, each indexed by task number minus one, and the dialogue
-// being recorded. Slots below TaskCount have held a task; Holds says which
-// still do, as a deleted task frees its slot for the next one confirmed. A
-// task is replaced or deleted only while no run of it is under way: a run
-// thread is counted (RunThreadStarted) before it starts and until it has been
-// joined. GUI thread only: a run reads the copy Spec makes as it starts.
+// schedule timers, each indexed by task number minus one. Slots below
+// TaskCount have held a task; Holds says which still do, as a deleted task
+// frees its slot for the next one confirmed. A task is replaced or deleted
+// only while no run of it is under way: a run thread is counted
+// (RunThreadStarted) before it starts and until it has been joined. GUI
+// thread only: a run reads the copy Spec makes as it starts.
 class TaskModel : public QObject {
     Q_OBJECT
 public:
@@ -67,32 +67,15 @@ public:
     // The confirmed tasks the slots hold; the table is full at Capacity.
     int HeldCount() const;
 
-    // Frees the dialogue being defined and puts an empty one in its place,
-    // which it returns; null, changing nothing, when the table is full and no
-    // task is being edited.
-    ATCommand *NewDialogue();
-    // Frees the dialogue being defined and leaves its slot empty.
-    void DropDialogue();
-    // Null when there is none.
-    ATCommand *DialogueBeingDefined();
-    // Whether the dialogue being defined exists and holds a send string.
-    bool DialogueReady() const;
-
-    // Takes the task into the first free slot (its index goes to `confirmed`
-    // when given) with the dialogue being defined, makes its schedule timer,
-    // started, and counts the task. Any other outcome changes nothing, so the
-    // next attempt takes the same slot.
-    ConfirmOutcome ConfirmTask(const ATTask &task, int *confirmed = nullptr);
-    // The task at `index` is being edited: the dialogue being defined becomes
-    // a copy of its dialogue, and the dialogue calls work in a full table too.
-    void BeginEdit(int index);
-    // Back to defining new tasks; the dialogue being defined goes.
-    void EndEdit();
-
-    // Puts the task and the dialogue being defined in place of the task at
-    // `index` and schedules it anew, as ConfirmTask does; refused while the
-    // task runs. The slot keeps its task file.
-    ConfirmOutcome ReplaceTask(int index, const ATTask &task);
+    // Takes the task and its dialogue into the first free slot (its index
+    // goes to `confirmed` when given), makes its schedule timer, started, and
+    // counts the task. Any other outcome changes nothing, so the next attempt
+    // takes the same slot.
+    ConfirmOutcome ConfirmTask(const ATTask &task, const ATCommand &dialogue, int *confirmed = nullptr);
+    // Puts the task and its dialogue in place of the task at `index` and
+    // schedules it anew, as ConfirmTask does; refused while the task runs.
+    // The slot keeps its task file.
+    ConfirmOutcome ReplaceTask(int index, const ATTask &task, const ATCommand &dialogue);
     // Frees the slot: its schedule, task, dialogue and task file go. Refused
     // (false, nothing changed) while the task runs.
     bool DeleteTask(int index);
@@ -135,12 +118,8 @@ signals:
 
 private:
     void CheckConfirmed(int index) const;
-    void Schedule(int index, const ATTask &task);
-    bool RoomForDialogue() const;
+    void Schedule(int index, const ATTask &task, const ATCommand &dialogue);
 
-    // The dialogue being defined, until a Confirm takes it into a slot.
-    std::unique_ptr<ATCommand> beingDefined_;
-    bool editing_ = false;
     std::array<QString, Capacity> taskFiles_;
     std::array<std::unique_ptr<ATTask>, Capacity> TaskTable;
     std::array<std::unique_ptr<ATCommand>, Capacity> CommandTable;

@@ -368,13 +368,13 @@ void TAutoBkForm::CancelBtnClick()
 {
     ShowPage(1);
     Interaction->IntCtl->setEnabled(false);
-    tasks_.DropDialogue();
+    Interaction->Draft().DropDialogue();
     BackBtn->setEnabled(false);
     ConfirmBtn->setEnabled(false);
     NextBtn->setEnabled(true);
     if (editing_) {
         editing_.reset();
-        tasks_.EndEdit();
+        Interaction->Draft().EndEdit();
     }
     reject();
 }
@@ -384,7 +384,7 @@ void TAutoBkForm::LeaveEdit()
     if (!editing_)
         return;
     editing_.reset();
-    tasks_.EndEdit();
+    Interaction->Draft().EndEdit();
     Interaction->IntCtl->clear();
     ShowPage(1);
     BackBtn->setEnabled(false);
@@ -420,7 +420,7 @@ void TAutoBkForm::EditTask(int index)
     SmtpPortEdit->setValue(task.SmtpPort);
     VerifyCertBox->setChecked(task.VerifyCertificate);
     PlainPwdBox->setChecked(task.PlainPassword);
-    tasks_.BeginEdit(index);
+    Interaction->Draft().BeginEdit(index);
     Interaction->ShowDialogue(tasks_.Dialogue(index));
     editing_ = index;
     ShowPage(1);
@@ -446,7 +446,7 @@ void TAutoBkForm::ConfirmBtnClick()
         TakeMethod(task);
         failure = TakeTarget(task);
     }
-    if (!failure && !tasks_.DialogueReady())
+    if (!failure && !Interaction->Draft().DialogueReady())
         failure = QStringLiteral("No command is ready to be sent!");
     if (!failure)
         failure = TakeMail(task);
@@ -454,8 +454,9 @@ void TAutoBkForm::ConfirmBtnClick()
         ShowMessage(*failure);
         return;
     }
+    const ATCommand &dialogue = *Interaction->Draft().DialogueBeingDefined();
     int index = editing_.value_or(0);
-    switch (editing_ ? tasks_.ReplaceTask(index, task) : tasks_.ConfirmTask(task, &index)) {
+    switch (editing_ ? tasks_.ReplaceTask(index, task, dialogue) : tasks_.ConfirmTask(task, dialogue, &index)) {
     case ConfirmOutcome::Confirmed:
         Confirmed(index);
         return;
@@ -479,10 +480,9 @@ bool TAutoBkForm::KeepsItsDatabase(const ATTask &task) const
 
 void TAutoBkForm::Confirmed(int index)
 {
-    if (editing_) {
-        editing_.reset();
-        tasks_.EndEdit();
-    }
+    // The table holds the dialogue now: the next task starts without one.
+    editing_.reset();
+    Interaction->Draft().EndEdit();
     accept();
     KeepInFile(index);
     // When the start passed while the target was looked up, the scheduler has

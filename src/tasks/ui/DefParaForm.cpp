@@ -1,5 +1,6 @@
 #include "tasks/ui/DefParaForm.h"
 
+#include "tasks/model/DialogueDraft.h"
 #include "tasks/model/InteractionRecording.h"
 #include "tasks/model/TaskModel.h"
 #include "uikit/DialogPlacement.h"
@@ -21,7 +22,7 @@ const QString StarMask = QStringLiteral("lineedit-password-character: 42");
 
 }  // namespace
 
-TDefParaForm::TDefParaForm(TaskModel &tasks, InteractionRecording &recording, QWidget *parent)
+TDefParaForm::TDefParaForm(DialogueDraft &draft, InteractionRecording &recording, QWidget *parent)
     : QDialog(parent),
       Logon(NamedWidget<QGroupBox>("Logon", QStringLiteral("Logon"))),
       UserName(NamedWidget<QLineEdit>("UserName")),
@@ -36,7 +37,7 @@ TDefParaForm::TDefParaForm(TaskModel &tasks, InteractionRecording &recording, QW
       Command3(NamedWidget<QLineEdit>("Command3")),
       Ok(NamedWidget<QPushButton>("Ok", QStringLiteral("&Ok"))),
       Cancel(NamedWidget<QPushButton>("Cancel", QStringLiteral("&Cancel"))),
-      tasks_(tasks),
+      draft_(draft),
       recording_(recording)
 {
     setObjectName(QStringLiteral("DefParaForm"));
@@ -80,7 +81,7 @@ TDefParaForm::TDefParaForm(TaskModel &tasks, InteractionRecording &recording, QW
 
 void TDefParaForm::BuildDefaultDialogue()
 {
-    ATCommand *dialogue = tasks_.NewDialogue();
+    ATCommand *dialogue = draft_.NewDialogue();
     if (!dialogue) {
         ShowMessage(TaskTableFullText());
         return;

@@ -4,20 +4,20 @@
 
 #include <array>
 
+class DialogueDraft;
 class InteractionRecording;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class TaskModel;
 
 // "Default Parameters": builds a ready-made dialogue from login fields and up to
 // three commands, one line per filled field, each awaiting any text.
 class TDefParaForm : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialogue of the task that `tasks` is defining; ends `recording`.
-    TDefParaForm(TaskModel &tasks, InteractionRecording &recording, QWidget *parent = nullptr);
+    // Builds the dialogue of `draft`; ends `recording`.
+    TDefParaForm(DialogueDraft &draft, InteractionRecording &recording, QWidget *parent = nullptr);
 
     // "&Ok": replaces the dialogue being defined by the lines of the filled
     // fields, in the fields' order, empties the fields and closes; with every
@@ -49,6 +49,6 @@ private:
     void ShowPwdToggled(bool shown);
     void EmptyFields();
 
-    TaskModel &tasks_;
+    DialogueDraft &draft_;
     InteractionRecording &recording_;
 };

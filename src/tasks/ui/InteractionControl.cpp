@@ -48,14 +48,14 @@ QString NoDialogueText()
 
 }  // namespace
 
-InteractionControl::InteractionControl(TaskModel &tasks, QWidget *parent)
+InteractionControl::InteractionControl(const TaskModel &tasks, QWidget *parent)
     : QGroupBox(QStringLiteral("Interaction Control"), parent),
       IntCtl(NamedWidget<QPlainTextEdit>("IntCtl")),
       IBtn(SmallButton("IBtn", QStringLiteral("I"), QStringLiteral("Record the dialogue"))),
       CBtn(SmallButton("CBtn", QStringLiteral("C"), QStringLiteral("Clear the recording and start again"))),
       DBtn(SmallButton("DBtn", QStringLiteral("D"), QStringLiteral("Build the dialogue from default parameters"))),
-      DefParaForm(new TDefParaForm(tasks, recording_, this)),
-      tasks_(tasks)
+      DefParaForm(new TDefParaForm(draft_, recording_, this)),
+      draft_(tasks)
 {
     setObjectName(QStringLiteral("InteractionControl"));
     IntCtl->setEnabled(false);
@@ -92,7 +92,7 @@ void InteractionControl::DBtnClick()
     if (ExecModal(*DefParaForm) != QDialog::Accepted)
         return;
     // A dialogue built there ends the recording; the field shows what the task will expect and send.
-    if (const ATCommand *dialogue = tasks_.DialogueBeingDefined())
+    if (const ATCommand *dialogue = draft_.DialogueBeingDefined())
         ShowDialogue(*dialogue);
 }
 
@@ -135,7 +135,7 @@ bool InteractionControl::IntCtlKeyPress(const QKeyEvent &event)
 
 bool InteractionControl::BeginRecording()
 {
-    if (!tasks_.NewDialogue()) {
+    if (!draft_.NewDialogue()) {
         ShowMessage(TaskTableFullText());
         return false;
     }
@@ -150,7 +150,7 @@ bool InteractionControl::BeginRecording()
 
 void InteractionControl::IntCtlEnter()
 {
-    const InteractionRecording::EnterStep step = recording_.Enter(PromptLineText(), tasks_.DialogueBeingDefined());
+    const InteractionRecording::EnterStep step = recording_.Enter(PromptLineText(), draft_.DialogueBeingDefined());
     switch (step.outcome) {
     case InteractionRecording::EnterOutcome::LineAdded:
         TypeAtEnd(QLatin1Char('\n') + step.line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tasks/model/DialogueDraft.h"
 #include "tasks/model/InteractionRecording.h"
 
 #include <QGroupBox>
@@ -18,7 +19,11 @@ class TaskModel;
 class InteractionControl : public QGroupBox {
     Q_OBJECT
 public:
-    explicit InteractionControl(TaskModel &tasks, QWidget *parent = nullptr);
+    // `tasks` says whether the table has room for a new task's dialogue.
+    explicit InteractionControl(const TaskModel &tasks, QWidget *parent = nullptr);
+
+    // The dialogue being recorded or built here, which Confirm takes.
+    DialogueDraft &Draft() { return draft_; }
 
     // "I": a new recording, with the focus in the field.
     void IBtnClick();
@@ -50,6 +55,6 @@ private:
     QString PromptLineText() const;
     void MoveCaretToEnd();
 
-    TaskModel &tasks_;
+    DialogueDraft draft_;
     InteractionRecording recording_;
 };
