@@ -16,13 +16,8 @@ public:
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
 
-    T &value() & { return std::get<0>(state_); }
-    const T &value() const & { return std::get<0>(state_); }
-    T &&value() && { return std::get<0>(std::move(state_)); }
-    T *operator->() { return &value(); }
-    const T *operator->() const { return &value(); }
-    T &operator*() & { return value(); }
-    const T &operator*() const & { return value(); }
+    const T &value() const { return std::get<0>(state_); }
+    const T &operator*() const { return value(); }
 
     const QString &error() const { return std::get<1>(state_); }
 
@@ -33,26 +28,4 @@ private:
     }
 
     std::variant<T, QString> state_;
-};
-
-// Expected<void>: done, or the reason it was not.
-template <>
-class Expected<void> {
-public:
-    Expected() = default;
-    static Expected failure(QString why)
-    {
-        Expected failed;
-        failed.failed_ = true;
-        failed.why_ = std::move(why);
-        return failed;
-    }
-
-    bool has_value() const { return !failed_; }
-    explicit operator bool() const { return has_value(); }
-    const QString &error() const { return why_; }
-
-private:
-    bool failed_ = false;
-    QString why_;
 };
